@@ -1,0 +1,54 @@
+# The JUCE modules are compiled exactly once, into LayraCore (linked PRIVATE there).
+# Everything that includes JUCE headers (the app, the tests, the tools) must see the
+# same configuration macros, so they all come from this one interface target.
+
+set(LAYRA_JUCE_MODULES
+    juce_core
+    juce_events
+    juce_data_structures
+    juce_graphics
+    juce_gui_basics
+    juce_audio_basics
+    juce_audio_devices)
+
+add_library(layra_juce_config INTERFACE)
+
+set(_layra_module_defs)
+foreach(module IN LISTS LAYRA_JUCE_MODULES)
+    list(APPEND _layra_module_defs JUCE_MODULE_AVAILABLE_${module}=1)
+endforeach()
+
+target_compile_definitions(layra_juce_config INTERFACE
+    ${_layra_module_defs}
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_USE_CURL=1
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_WEB_BROWSER=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_USE_XRANDR=1
+    JUCE_JACK=0
+    JUCE_ALSA=1
+    JUCE_DONT_DECLARE_PROJECTINFO=1)
+
+# GCC 12 reports the toolkit's own listener iterators; nothing of ours.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    target_compile_options(layra_juce_config INTERFACE -Wno-dangling-pointer)
+endif()
+
+target_include_directories(layra_juce_config INTERFACE "${JUCE_MODULES_DIR}")
+target_compile_features(layra_juce_config INTERFACE cxx_std_17)
+
+# The module sources themselves; only LayraCore links these.
+add_library(layra_juce_modules INTERFACE)
+foreach(module IN LISTS LAYRA_JUCE_MODULES)
+    target_link_libraries(layra_juce_modules INTERFACE juce::${module})
+endforeach()
+
+if((CMAKE_SYSTEM_NAME STREQUAL "Linux") OR (CMAKE_SYSTEM_NAME MATCHES ".*BSD"))
+    target_link_libraries(layra_juce_modules INTERFACE
+        juce::pkgconfig_JUCE_CURL_LINUX_DEPS
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()

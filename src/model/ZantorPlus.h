@@ -1,0 +1,64 @@
+#pragma once
+
+// The application-wide mapping store: the five maps, the current mode, the chosen MIDI
+// output port and the device model. Writes its maps into the settings file when it is
+// destroyed.
+
+#include "ControlModes.h"
+
+#include <memory>
+
+class ZantorPlus
+{
+public:
+    virtual ~ZantorPlus();
+
+    // The store, created on first use. Once deleted it is never created again: a
+    // request after deletion (or from inside its own construction) yields null.
+    static ZantorPlus* getInstance();
+    static void deleteInstance();
+
+    juce::ValueTree getCurrentMap() const;
+    ControlMode getMode() const;
+    void setMode (ControlMode mode);
+    int getProtocol() const;
+    void setProtocol (int protocol);
+
+    // The last protocol set while a user-defined mode was current.
+    static int getLastUserProtocol();
+
+    void setDeviceModel (int code);
+    int getDeviceModel() const;
+
+    void setOutputDeviceName (const juce::String& name);
+    juce::String getOutputDeviceName() const;
+
+    juce::Result loadMapping (const juce::File& file);
+    juce::Result saveMapping (const juce::File& file);
+    juce::Result sendMapping();
+
+    void saveSettings();
+
+    // The "modes" tree holding all five maps.
+    juce::ValueTree getModes() const;
+
+    // The options the settings file is written with.
+    static juce::PropertiesFile::Options getSettingsOptions();
+
+    // Lets a test harness build a fresh store after deleting one. Not for the program.
+    static void allowRecreationForTesting();
+
+    class Impl;
+
+private:
+    ZantorPlus();
+
+    void createDefaultMaps();
+
+    std::unique_ptr<Impl> impl;
+
+    JUCE_DECLARE_NON_COPYABLE (ZantorPlus)
+};
+
+// Byte 2 of the control's slot in the slot table of the store's current mode.
+int slotValue (int id);
