@@ -35,7 +35,7 @@ juce::File DefaultSettingsLocation::getSettingsFile (const juce::PropertiesFile:
 
     auto common = options.getDefaultFile();
 
-    if (common.hasWriteAccess())
+    if (isWritable != nullptr ? isWritable (common) : common.hasWriteAccess())
         return common;
 
     return getUserFallbackFile (options);

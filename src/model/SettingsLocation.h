@@ -7,6 +7,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <memory>
 
 class SettingsLocation
@@ -26,10 +27,19 @@ public:
 class DefaultSettingsLocation final : public SettingsLocation
 {
 public:
+    using WritableCheck = std::function<bool (const juce::File&)>;
+
+    // The check decides whether the common location can be written; by default the
+    // file (or the nearest folder above it that exists) must grant write access.
+    explicit DefaultSettingsLocation (WritableCheck check = {}) : isWritable (std::move (check)) {}
+
     juce::File getSettingsFile (const juce::PropertiesFile::Options& options) const override;
 
     // The per-user file used when the common location is not writable.
     static juce::File getUserFallbackFile (const juce::PropertiesFile::Options& options);
+
+private:
+    WritableCheck isWritable;
 };
 
 // A fixed folder; the file keeps the name the options give it.

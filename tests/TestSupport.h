@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "model/SettingsLocation.h"
+#include "model/ZantorPlus.h"
+
+// Sets up what every test process needs: a private settings folder (nothing is ever
+// written to the real locations) and the start-up fill of the label tables.
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    static juce::File getSettingsFolder();
+
+private:
+    juce::File folder;
+};
+
+// A fresh store with its five default maps; the program-wide jog and view selections
+// back at their start values.
+class StoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ZantorPlus& store() { return *ZantorPlus::getInstance(); }
+    juce::ValueTree control (int id) const;
+
+    // A file in this test's own temporary folder.
+    juce::File tempFile (const juce::String& name);
+
+private:
+    juce::File tempFolder;
+};
+
+// Builds a fresh store (deleting any earlier one) and resets the program-wide state.
+void resetStoreForTest();
