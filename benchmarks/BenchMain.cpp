@@ -1,0 +1,27 @@
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "model/SettingsLocation.h"
+#include "model/ZantorPlus.h"
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI toolkit;
+
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("layra-bench");
+    folder.createDirectory();
+    SettingsLocation::set (std::make_unique<FolderSettingsLocation> (folder));
+    fillPitchBendLabels();
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (ZantorPlus::getInstance() != nullptr)
+        ZantorPlus::deleteInstance();
+
+    SettingsLocation::set (nullptr);
+    folder.deleteRecursively();
+    return 0;
+}

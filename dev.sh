@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Zantor M+/X+ Layra developer entry point.
+#   ./dev.sh run    install what is missing, build and start the editor (needs a display)
+#   ./dev.sh test   install what is missing, build with the sanitizers and run every test
+#   ./dev.sh deps   only install what is missing
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+    build-essential cmake pkg-config
+    juce-modules-source
+    libgtest-dev libbenchmark-dev
+    fonts-dejavu-core
+    xvfb xauth xdotool x11-utils
+    python3
+)
+
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+case "${1:-}" in
+    deps)
+        install_missing
+        ;;
+    run)
+        install_missing
+        cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAYRA_BUILD_TESTS=OFF
+        cmake --build build -j"$JOBS" --target LayraApp
+        exec ./build/src/LayraApp_artefacts/RelWithDebInfo/zantor-layra
+        ;;
+    test)
+        install_missing
+        cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAYRA_SANITIZE=ON
+        cmake --build build-test -j"$JOBS"
+        export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+        export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+        ctest --test-dir build-test -j2 --output-on-failure
+        ;;
+    *)
+        echo "usage: $0 run|test|deps" >&2
+        exit 2
+        ;;
+esac
