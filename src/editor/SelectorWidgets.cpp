@@ -1,0 +1,71 @@
+#include "SelectorWidgets.h"
+
+#include "model/ZantorPlus.h"
+
+const juce::StringArray& modeDisplayNames()
+{
+    static const juce::StringArray names = []
+    {
+        juce::StringArray n;
+        for (int mode = 0; mode < numControlModes; ++mode)
+            n.add (modeDisplayName (mode));
+        return n;
+    }();
+
+    return names;
+}
+
+CtModeComboBox::CtModeComboBox()
+    : juce::ComboBox (juce::String())
+{
+    for (int mode = 0; mode < numControlModes; ++mode)
+    {
+        const auto name = modeDisplayNames()[mode];
+
+        if (mode <= 3 && name.isNotEmpty())
+            addItem (juce::String (mode + 1) + ") " + name, mode + 1);
+    }
+
+    auto* store = ZantorPlus::getInstance();
+    setSelectedItemIndex (modeSelectorIndex (store != nullptr ? store->getMode() : modeMackie), juce::dontSendNotification);
+}
+
+CtPtclComboBox::CtPtclComboBox()
+    : juce::ComboBox (juce::String())
+{
+    addItem ("1) " + protocolName (protocolMcp), 1);
+    addItem ("2) " + protocolName (protocolHui), 2);
+
+    auto* store = ZantorPlus::getInstance();
+    setSelectedItemIndex (store != nullptr ? store->getProtocol() : 0, juce::dontSendNotification);
+    setEnabled (store != nullptr && isUserMode (store->getMode()));
+}
+
+MapComboBox::MapComboBox()
+    : juce::ComboBox (juce::String())
+{
+}
+
+void MapComboBox::clearItemsAndValues (juce::NotificationType notification)
+{
+    clear (notification);
+    values.clear();
+}
+
+void MapComboBox::addItemWithValue (const juce::String& text, int itemId, int value)
+{
+    // The toolkit drops items without text, which would put every later item out of
+    // step with its value (pro-tools row 18, for one, has no name): show a blank.
+    addItem (text.isNotEmpty() ? text : juce::String (" "), itemId);
+    values.add (value);
+}
+
+int MapComboBox::getSelectedValue() const
+{
+    return values[getSelectedItemIndex()];
+}
+
+CommandButton::CommandButton()
+    : juce::TextButton (juce::String())
+{
+}

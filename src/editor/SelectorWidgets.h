@@ -1,0 +1,60 @@
+#pragma once
+
+// The small widgets of the editor panel: the mode and protocol selectors, the message
+// field combo box that carries a value per item, and the command button.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "model/ControlModes.h"
+
+// The display names of the modes, built on first use ("" outside 0..4).
+const juce::StringArray& modeDisplayNames();
+
+class CtModeComboBox : public juce::ComboBox
+{
+public:
+    CtModeComboBox();
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtModeComboBox)
+};
+
+class CtPtclComboBox : public juce::ComboBox
+{
+public:
+    CtPtclComboBox();
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtPtclComboBox)
+};
+
+class MapComboBox : public juce::ComboBox
+{
+public:
+    MapComboBox();
+
+    // Clears the items together with their values.
+    void clearItemsAndValues (juce::NotificationType notification = juce::dontSendNotification);
+
+    // Adds an item and the value that belongs to it.
+    void addItemWithValue (const juce::String& text, int itemId, int value);
+
+    // The value of the selected item; 0 when nothing is selected.
+    int getSelectedValue() const;
+
+    const juce::Array<int>& getValues() const noexcept { return values; }
+
+private:
+    juce::Array<int> values;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MapComboBox)
+};
+
+class CommandButton : public juce::TextButton
+{
+public:
+    CommandButton();
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommandButton)
+};

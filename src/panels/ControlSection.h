@@ -1,0 +1,48 @@
+#pragma once
+
+// The clickable overlay of the main unit's right-hand part: master fader and touch, the
+// keys beside it, the lock key, bank, transport and function keys, the jog wheel with
+// its page keys and the wide key below it. Paints nothing; the editor draws the unit.
+
+#include "MappableButton.h"
+
+class ControlSection : public juce::Component,
+                       public juce::Button::Listener
+{
+public:
+    ControlSection();
+    ~ControlSection() override;
+
+    void bindToCurrentMap();
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+
+    // The jog-wheel buttons of directions 0 and 1 and the page keys of pages 1 and 2.
+    MappableButton* jogLeft = nullptr;
+    MappableButton* jogRight = nullptr;
+    MappableButton* layerKey1 = nullptr;
+    MappableButton* layerKey2 = nullptr;
+
+    // The button of a control id, or null.
+    MappableButton* getButtonForId (int id) const;
+
+private:
+    struct Element;
+    std::vector<std::unique_ptr<juce::Component>> children;
+
+    juce::Label* label (int element) const;
+    MappableButton* button (int element) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlSection)
+};
+
+// The value the jog-wheel button of a page and direction stands for in the current mode.
+int jogValue (int page, int direction);
+
+// The control a jog-wheel button edits on a page (73/74, 86/87, 88/89).
+int jogControlId (int page, int direction);
+
+// The record of a control id in the store's current map; invalid when absent.
+juce::ValueTree currentMapControl (int id);

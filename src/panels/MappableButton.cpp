@@ -1,0 +1,166 @@
+#include "MappableButton.h"
+
+#include "model/ZantorPlus.h"
+
+ControlMode currentMode()
+{
+    if (auto* store = ZantorPlus::getInstance())
+        return store->getMode();
+
+    return modeMackie;
+}
+
+MappableButton::MappableButton (const juce::String& name)
+    : juce::TextButton (name)
+{
+    setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff87cefa));
+}
+
+MappableButton::~MappableButton() = default;
+
+void MappableButton::setCaptionLabel (juce::Label* label) { captionLabel = label; }
+void MappableButton::setKind (ControlKind newKind)       { kind = newKind; }
+ControlKind MappableButton::getKind() const               { return kind; }
+int MappableButton::getId() const                         { return id; }
+void MappableButton::setId (int newId)                    { id = newId; }
+
+void MappableButton::bindControl (juce::ValueTree control)
+{
+    id = control.getProperty (MapIds::id);
+
+    value.referTo (control.getPropertyAsValue (MapIds::value, nullptr, false));
+    type.referTo (control.getPropertyAsValue (MapIds::type, nullptr, false));
+    chan.referTo (control.getPropertyAsValue (MapIds::chan, nullptr, false));
+    value1.referTo (control.getPropertyAsValue (MapIds::value1, nullptr, false));
+    value2.referTo (control.getPropertyAsValue (MapIds::value2, nullptr, false));
+    velo.referTo (control.getPropertyAsValue (MapIds::velo, nullptr, false));
+
+    updateCaption();
+}
+
+int MappableButton::getValue() const  { return value.getValue(); }
+int MappableButton::getValue1() const { return value1.getValue(); }
+int MappableButton::getValue2() const { return value2.getValue(); }
+
+SlotRecord& MappableButton::slot() const
+{
+    return slotRecord (currentMode(), hardwareSlot (id));
+}
+
+void MappableButton::setChannel (int channel)
+{
+    if (isMcpMode (currentMode()))
+    {
+        auto& s = slot();
+        s.status = (juce::uint8) ((s.status & 0xF0) | ((channel - 1) & 0x0F));
+    }
+
+    chan = channel;
+    updateCaption();
+}
+
+void MappableButton::setType (int t)
+{
+    if (isMcpMode (currentMode()))
+    {
+        auto& s = slot();
+        s.type = (juce::uint8) t;
+        s.status = (juce::uint8) (((t * 16) & 0xF0) | (s.status & 0x0F));
+    }
+
+    juce::String name;
+    if (t == nibbleNote)       name = typeName (typeNote);
+    else if (t == nibbleCC)    name = typeName (typeCC);
+    else if (t == nibblePitch) name = typeName (typePitch);
+    else if (t == 0)           name = typeName (typeNull);
+
+    type = name;
+    updateCaption();
+}
+
+void MappableButton::setPairByte (ControlMode mode, ControlKind kindPassed, int byteIndex, int v)
+{
+    if (mode != modeUsrdefHui)
+        return;
+
+    if (auto* pair = huiWorkingPair (kindPassed, id))
+        (*pair)[(size_t) byteIndex] = (juce::uint8) v;
+}
+
+void MappableButton::setValue1 (ControlMode mode, ControlKind kindPassed, int v)
+{
+    setPairByte (mode, kindPassed, 0, v);
+    value1 = v;
+    updateCaption();
+}
+
+void MappableButton::setValue2 (ControlMode mode, ControlKind kindPassed, int v)
+{
+    setPairByte (mode, kindPassed, 1, v);
+    value2 = v;
+    updateCaption();
+}
+
+void MappableButton::setValue (int v)
+{
+    if (isMcpMode (currentMode()))
+        slot().data1 = (juce::uint8) v;
+
+    value = v;
+    updateCaption();
+}
+
+void MappableButton::setVelocity (int v)
+{
+    if (currentMode() == modeUsrdefMcp)
+        slot().data2 = (juce::uint8) v;
+
+    auto& pair = rotationPairs[(size_t) (isKnobControl (id) ? id - 65 : 8)];
+    pair[isRelativeEncoderController (getValue()) ? 0 : 1] = (juce::uint8) v;
+
+    velo = v;
+}
+
+void MappableButton::updateCaption()
+{
+    auto text = getCaptionText();
+
+    if (captionLabel != nullptr)
+        captionLabel->setText (text, juce::dontSendNotification);
+    else
+        setButtonText (text);
+}
+
+juce::String MappableButton::getCaptionText() const
+{
+    const auto mode = currentMode();
+    const int v = getValue();
+
+    if (mode == modeUsrdefHui)
+    {
+        const auto i = huiPairIndexOrDefault (kind, getValue1(), getValue2());
+        const auto n = functionIndex (mode, kind, i);
+        return valueLabel (mode, kind, n, nibbleCC);
+    }
+
+    if (mode == modeProTools)
+        return functionName (mode, kind, functionIndex (mode, kind, v));
+
+    const auto t = slotType (mode, id);
+
+    switch (t)
+    {
+        case 0:
+            return {};
+        case nibbleNote:
+            if (mode == modeLogic)
+                return functionName (mode, kind, functionIndex (mode, kind, v));
+            return noteName (v);
+        case nibbleCC:
+            return juce::String::formatted ("CC%d", v);
+        case nibblePitch:
+            return juce::String::formatted ("PB.%d", slotChannel (mode, id));
+        default:
+            return "ErrMidiMsgType";
+    }
+}
