@@ -1,33 +1,60 @@
 #include "MainApp.h"
+#include "InstanceChannel.h"
 
+#include "editor/ContentComponent.h"
+#include "link/MidiPorts.h"
+#include "link/VirtualUnit.h"
+#include "model/ProductInfo.h"
 #include "model/ZantorPlus.h"
 
-namespace
-{
-    const char* const applicationName = "Zantor M+/X+ Layra";
-    const char* const applicationVersion = "2.11";
-}
-
 MainApp::MainApp() = default;
+MainApp::~MainApp() = default;
 
-const juce::String MainApp::getApplicationName()    { return applicationName; }
-const juce::String MainApp::getApplicationVersion() { return juce::String ("V") + applicationVersion; }
+const juce::String MainApp::getApplicationName()    { return ProductInfo::applicationName; }
+const juce::String MainApp::getApplicationVersion() { return juce::String ("V") + ProductInfo::versionNumber; }
 bool MainApp::moreThanOneInstanceAllowed()          { return false; }
 
 void MainApp::initialise (const juce::String&)
 {
+    // A second start never gets here: the toolkit finds the running instance first and
+    // ends this one through shutdown(), which forwards the command line.
+
+    if (InstanceChannel::isNeeded())
+        instanceChannel = std::make_unique<InstanceChannel> ([this] (const juce::String& commandLine)
+                                                             {
+                                                                 anotherInstanceStarted (commandLine);
+                                                             });
+
     fillPitchBendLabels();
+
+    installVirtualUnitFromEnvironment();
+    MidiPorts::get().getInputNames();
+    MidiPorts::get().getOutputNames();
+
     ZantorPlus::getInstance();
     defaultMap = std::make_unique<ControlMap>();
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion());
+    initialised = true;
 }
 
 void MainApp::shutdown()
 {
+    if (! initialised)
+    {
+        // This is a second start: hand the command line to the running instance.
+        if (InstanceChannel::isNeeded())
+            InstanceChannel::sendToRunningInstance (getCommandLineParameters());
+
+        return;
+    }
+
     mainWindow = nullptr;
 
-    if (ZantorPlus::getInstance() != nullptr)
+    if (ZantorPlus::getInstanceWithoutCreating() != nullptr)
         ZantorPlus::deleteInstance();
+
+    instanceChannel = nullptr;
+    uninstallVirtualUnit();
 }
 
 void MainApp::anotherInstanceStarted (const juce::String&)
@@ -44,16 +71,23 @@ void MainApp::systemRequestedQuit()
     quit();
 }
 
+//==============================================================================
 MainApp::MainWindow::MainWindow (const juce::String& title)
     : DocumentWindow (title, juce::Colour (0xffeeeeee), DocumentWindow::minimiseButton | DocumentWindow::closeButton, true)
 {
     setUsingNativeTitleBar (true);
     setResizable (false, false);
-    auto* content = new juce::Component();
-    content->setSize (1000, 576);
-    setContentOwned (content, true);
+    setContentOwned (new ContentComponent(), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
+}
+
+void MainApp::MainWindow::focusGained (FocusChangeType)
+{
+    // The window passes the keyboard focus on to the editor panel, so that the panel's
+    // keys work at once.
+    if (auto* content = getContentComponent())
+        content->grabKeyboardFocus();
 }
 
 bool MainApp::MainWindow::keyPressed (const juce::KeyPress& key)

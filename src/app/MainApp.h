@@ -4,10 +4,13 @@
 
 #include "model/ControlModes.h"
 
+class InstanceChannel;
+
 class MainApp : public juce::JUCEApplication
 {
 public:
     MainApp();
+    ~MainApp() override;
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
@@ -24,6 +27,7 @@ public:
 
         bool keyPressed (const juce::KeyPress& key) override;
         void closeButtonPressed() override;
+        void focusGained (FocusChangeType cause) override;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
@@ -32,4 +36,6 @@ public:
 private:
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<ControlMap> defaultMap;
+    std::unique_ptr<InstanceChannel> instanceChannel;
+    bool initialised = false;
 };

@@ -1,5 +1,6 @@
 #include "AboutComponent.h"
 
+#include "UserDialogs.h"
 #include "model/ProductInfo.h"
 
 namespace
@@ -76,5 +77,5 @@ void launchAboutDialog()
     options.useNativeTitleBar = false;
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
-    options.launchAsync();
+    UserDialogs::get().launchAsync (options);
 }

@@ -50,6 +50,12 @@ ZantorPlus* ZantorPlus::getInstance()
     return instance;
 }
 
+ZantorPlus* ZantorPlus::getInstanceWithoutCreating()
+{
+    const juce::ScopedLock sl (singletonLock);
+    return instance;
+}
+
 void ZantorPlus::deleteInstance()
 {
     ZantorPlus* toDelete = nullptr;

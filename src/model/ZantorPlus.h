@@ -18,6 +18,9 @@ public:
     static ZantorPlus* getInstance();
     static void deleteInstance();
 
+    // The store if it exists; never creates it.
+    static ZantorPlus* getInstanceWithoutCreating();
+
     juce::ValueTree getCurrentMap() const;
     ControlMode getMode() const;
     void setMode (ControlMode mode);

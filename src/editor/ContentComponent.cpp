@@ -1,0 +1,803 @@
+#include "ContentComponent.h"
+
+#include "AboutComponent.h"
+#include "model/ZantorPlus.h"
+
+#if LAYRA_HAVE_ASSETS
+ #include "LayraAssets.h"
+#endif
+
+namespace
+{
+    juce::Image loadPicture (const char* data, int size)
+    {
+        return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+    }
+
+    ZantorPlus* store() { return ZantorPlus::getInstance(); }
+
+    ControlMode storeMode()
+    {
+        auto* s = store();
+        return s != nullptr ? s->getMode() : modeMackie;
+    }
+
+    juce::String numberedItem (const char* format, int a, int b)
+    {
+        return juce::String::formatted (format, a, b);
+    }
+
+    const int typeNibbles[] = { nibbleNote, nibbleCC, nibblePitch, 0 };
+
+    // The rotation byte a knob or the page-0 jog wheel uses with controller v.
+    int rotationByte (int id, int v)
+    {
+        const auto& pair = rotationPairs[(size_t) (isKnobControl (id) ? id - 65 : 8)];
+        return pair[isRelativeEncoderController (v) ? 0 : 1];
+    }
+
+    // Controls that rotate in usrdef-mcp: the knobs, and the jog wheel on page 0.
+    bool isEncoder (int id)
+    {
+        return isKnobControl (id) || ((id == 73 || id == 74) && jogPage == 0);
+    }
+}
+
+//==============================================================================
+ContentComponent::ContentComponent()
+    : tooltipWindow (std::make_unique<juce::TooltipWindow> (nullptr, 0))
+{
+    mouseX = mouseY = 0.0f;
+    logoHover = false;
+    switchHover = false;
+    jogPage = 0;
+    jogDirection = 0;
+
+   #if LAYRA_HAVE_ASSETS
+    mainBackground = loadPicture (LayraAssets::background_mplus_png, LayraAssets::background_mplus_pngSize);
+    extenderBackground = loadPicture (LayraAssets::background_xplus_png, LayraAssets::background_xplus_pngSize);
+    mainSwitch = loadPicture (LayraAssets::switch_mplus_png, LayraAssets::switch_mplus_pngSize);
+    extenderSwitch = loadPicture (LayraAssets::switch_xplus_png, LayraAssets::switch_xplus_pngSize);
+    logo = loadPicture (LayraAssets::logo_png, LayraAssets::logo_pngSize);
+   #endif
+    tooltipWindow->setMillisecondsBeforeTipAppears (0);
+
+    addAndMakeVisible (mixerSection);
+    addAndMakeVisible (controlSection);
+
+    for (auto* label : { &protocolLabel, &modeLabel, &messageLabel, &typeLabel, &channelLabel, &rotationLabel })
+    {
+        label->setJustificationType (juce::Justification::centred);
+        label->setColour (juce::Label::textColourId, juce::Colours::black);
+    }
+
+    const auto mode = storeMode();
+
+    auto addField = [this] (juce::Label& label, const juce::String& text, juce::ComboBox& box)
+    {
+        label.setText (text, juce::dontSendNotification);
+        addAndMakeVisible (label);
+        addAndMakeVisible (box);
+        box.addListener (this);
+    };
+
+    addField (protocolLabel, "Control Protocol", protocolSelector);
+    addField (modeLabel, "Control Mode", modeSelector);
+    addField (messageLabel, (mode == modeMackie || mode == modeUsrdefMcp) ? "Message" : "Function", messageField);
+    addField (channelLabel, isMcpMode (mode) ? "Channel" : "Value2", channelField);
+    addField (typeLabel, isMcpMode (mode) ? "Msg Type" : "Value1", typeField);
+    addField (rotationLabel, "Rotation Pattern", rotationField);
+    rotationLabel.setVisible (false);
+    rotationField.setVisible (false);
+
+    for (auto* field : { &messageField, &channelField, &typeField, &rotationField })
+        field->setWantsKeyboardFocus (false);
+
+    const std::pair<CommandButton*, const char*> commands[] = {
+        { &saveButton, "Save File" }, { &loadButton, "Load File" }, { &sendButton, "Send Data" },
+        { &firmwareButton, "Firmware Upgrade" }, { &connectButton, "Connect" }
+    };
+
+    for (auto& [button, text] : commands)
+    {
+        button->setButtonText (text);
+        addAndMakeVisible (button);
+    }
+
+    for (auto* child : getChildren())
+        if (auto* command = dynamic_cast<CommandButton*> (child))
+            command->addListener (this);
+
+    const int count = juce::jmax (mixerSection.getNumChildComponents(), controlSection.getNumChildComponents());
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (auto* b = dynamic_cast<juce::Button*> (mixerSection.getChildComponent (i)))
+            b->addListener (this);
+
+        if (auto* b = dynamic_cast<juce::Button*> (controlSection.getChildComponent (i)))
+            b->addListener (this);
+    }
+
+    if (auto* s = store())
+        s->setProtocol (s->getProtocol());
+
+    stabilize_controls();
+
+    // The panel's keys (X, M, R, F1) work before any control has been clicked.
+    setWantsKeyboardFocus (true);
+    setSize (1000, 576);
+}
+
+ContentComponent::~ContentComponent()
+{
+    for (auto* section : { (juce::Component*) &mixerSection, (juce::Component*) &controlSection })
+        for (auto* child : section->getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (child))
+                b->removeListener (this);
+}
+
+//==============================================================================
+juce::Rectangle<int> ContentComponent::getSwitchArea() const
+{
+    const auto& picture = extenderView ? extenderSwitch : mainSwitch;
+    const int w = picture.isValid() ? picture.getWidth() : 430;
+    const int h = picture.isValid() ? picture.getHeight() : 40;
+    return { 416 - w / 2, 24, w, h };
+}
+
+juce::Rectangle<int> ContentComponent::getLogoArea() const
+{
+    const int w = logo.isValid() ? logo.getWidth() : 156;
+    const int h = logo.isValid() ? logo.getHeight() : 50;
+    return { 34, 24, w / 2, h / 2 };
+}
+
+void ContentComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xffeeeeee));
+
+    const juce::Rectangle<float> frame (12.0f, 12.0f, (float) getWidth() - 24.0f, 455.0f);
+    g.setColour (juce::Colour (0xffc8c8c8));
+    g.fillRoundedRectangle (frame, 15.0f);
+    g.setColour (juce::Colour (0xffbbbbbb));
+    g.drawRoundedRectangle (frame, 15.0f, 2.0f);
+
+    const auto& background = extenderView ? extenderBackground : mainBackground;
+    if (background.isValid())
+        g.drawImage (background, 0, 0, mainBackground.getWidth(), mainBackground.getHeight(),
+                     0, 0, background.getWidth(), background.getHeight());
+
+    if (logo.isValid())
+        g.drawImage (logo, getLogoArea().toFloat());
+
+    const auto& switchPicture = extenderView ? extenderSwitch : mainSwitch;
+    if (switchPicture.isValid())
+        g.drawImage (switchPicture, getSwitchArea().toFloat());
+
+    const float tipHeight = 20.0f;
+    juce::String tip;
+    float tipWidth = 0.0f;
+
+    if (switchHover)
+    {
+        tip = "Zantor M+ <=> Zantor X+";
+        tipWidth = 185.0f;
+    }
+    else if (logoHover)
+    {
+        tip = "About..";
+        tipWidth = 51.8f;
+    }
+
+    if (tip.isNotEmpty())
+    {
+        const juce::Rectangle<float> box (mouseX, mouseY - 10.0f, tipWidth, tipHeight);
+        g.setColour (juce::Colour (0xdfffffff));
+        g.fillRoundedRectangle (box, 5.0f);
+        g.setColour (juce::Colours::black);
+        g.drawText (tip, juce::Rectangle<int> ((int) box.getX(), (int) box.getY(), (int) box.getWidth(), (int) box.getHeight()),
+                    juce::Justification::centred, true);
+    }
+}
+
+void ContentComponent::resized()
+{
+    const int h = getHeight();
+
+    protocolSelector.setBounds (50, h - 95, 110, 22);
+    modeSelector.setBounds (168, h - 95, 140, 22);
+    protocolLabel.setBounds (50, h - 113, 110, 22);
+    modeLabel.setBounds (168, h - 113, 140, 22);
+
+    const int y2 = modeSelector.getBottom() + 14;
+    typeField.setBounds (50, y2, 110, 22);
+    channelField.setBounds (168, y2, 140, 22);
+    messageField.setBounds (316, y2, 200, 22);
+    rotationField.setBounds (524, y2, 140, 22);
+
+    for (auto [label, field] : { std::pair<juce::Label*, juce::Component*> { &typeLabel, &typeField },
+                                 { &channelLabel, &channelField }, { &messageLabel, &messageField },
+                                 { &rotationLabel, &rotationField } })
+        label->setBounds (field->getX(), y2 - 18, field->getWidth(), 22);
+
+    firmwareButton.setBounds (47, h - 30, 94, 23);
+    connectButton.setBounds (325, h - 30, 94, 23);
+    sendButton.setBounds (431, h - 30, 94, 23);
+    loadButton.setBounds (537, h - 30, 94, 23);
+    saveButton.setBounds (643, h - 30, 94, 23);
+
+    mixerSection.setBounds (0, 64, 786, 500);
+
+    if (! extenderView)
+        controlSection.setBounds (786, 22, 450, h);
+}
+
+//==============================================================================
+void ContentComponent::mouseMove (const juce::MouseEvent& e)
+{
+    mouseX = e.position.x;
+    mouseY = e.position.y;
+    switchHover = getSwitchArea().toFloat().contains (e.position);
+    logoHover = getLogoArea().toFloat().contains (e.position);
+    repaint();
+}
+
+void ContentComponent::mouseExit (const juce::MouseEvent&)
+{
+    switchHover = false;
+    logoHover = false;
+    repaint();
+}
+
+void ContentComponent::mouseDown (const juce::MouseEvent& e)
+{
+    const auto position = e.getPosition();
+
+    if (getSwitchArea().contains (position))
+    {
+        set_view (! extenderView);
+        repaint();
+    }
+    else if (getLogoArea().contains (position))
+    {
+        logoHover = false;
+        repaint();
+        show_about();
+    }
+}
+
+bool ContentComponent::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+
+    if (code == 'X' || code == 'x')
+    {
+        set_view (true);
+        repaint();
+    }
+    else if (code == 'M' || code == 'm')
+    {
+        set_view (false);
+        repaint();
+    }
+    else if (code == 'R' || code == 'r')
+    {
+        if (auto* s = store())
+            ControlMap::applyDefaults (s->getCurrentMap());
+
+        stabilize_controls();
+    }
+    else if (code == juce::KeyPress::F1Key)
+    {
+        show_about();
+    }
+
+    return juce::Component::keyPressed (key);
+}
+
+void ContentComponent::set_view (bool extender)
+{
+    extenderView = extender;
+    controlSection.setVisible (! extender);
+
+    if (auto* s = store())
+        s->setDeviceModel (extender ? 161 : 156);
+
+    setSize (extender ? 786 : 1000, getHeight());
+}
+
+void ContentComponent::show_about()
+{
+    launchAboutDialog();
+}
+
+//==============================================================================
+void ContentComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &connectButton)       on_connect();
+    else if (button == &sendButton)     on_send_data();
+    else if (button == &saveButton)     on_save_file();
+    else if (button == &loadButton)     on_load_file();
+    else if (button == &firmwareButton) on_firmware_upgrade();
+    else if (auto* control = dynamic_cast<MappableButton*> (button))
+        select_control (*control);
+}
+
+void ContentComponent::select_control (MappableButton& button)
+{
+    const int n = button.getId();
+    deselect_all_controls();
+
+    MappableButton* selected = &button;
+
+    if (n == 75 || n == 76)
+    {
+        const int p = n - 74;
+        jogPage = (p == jogPage) ? 0 : p;
+        show_page_key();
+        retarget_jog_pair();
+        selected = jogDirection == 0 ? controlSection.jogLeft : controlSection.jogRight;
+    }
+    else if (n == 73 || n == 74 || (n >= 86 && n <= 89))
+    {
+        jogDirection = (n == 73 || n == 86 || n == 88) ? 0 : 1;
+        retarget_jog_pair();
+        show_page_key();
+        selected = jogDirection == 0 ? controlSection.jogLeft : controlSection.jogRight;
+    }
+    else
+    {
+        button.setToggleState (true, juce::dontSendNotification);
+        button.grabKeyboardFocus();
+    }
+
+    fill_fields (*selected);
+}
+
+void ContentComponent::show_page_key()
+{
+    if (jogPage == 1)
+        controlSection.layerKey1->setToggleState (true, juce::dontSendNotification);
+    else if (jogPage == 2)
+        controlSection.layerKey2->setToggleState (true, juce::dontSendNotification);
+}
+
+void ContentComponent::retarget_jog_pair()
+{
+    auto& left = *controlSection.jogLeft;
+    auto& right = *controlSection.jogRight;
+
+    if (isUserMode (storeMode()))
+    {
+        for (int direction = 0; direction < 2; ++direction)
+        {
+            auto& jog = direction == 0 ? left : right;
+            const int id = jogControlId (jogPage, direction);
+            jog.setKind (controlKind (id));
+            jog.bindControl (currentMapControl (id));
+        }
+    }
+
+    left.setValue (jogValue (jogPage, 0));
+    right.setValue (jogValue (jogPage, 1));
+
+    auto& current = jogDirection == 0 ? left : right;
+    auto& other = jogDirection == 0 ? right : left;
+    current.setToggleState (true, juce::dontSendNotification);
+    current.grabKeyboardFocus();
+    other.updateCaption();
+}
+
+void ContentComponent::stabilize_controls()
+{
+    const auto m = storeMode();
+
+    protocolSelector.setEnabled (isUserMode (m));
+    typeLabel.setText (isMcpMode (m) ? "Msg Type" : "Value1", juce::dontSendNotification);
+    channelLabel.setText (isMcpMode (m) ? "Channel" : "Value2", juce::dontSendNotification);
+    messageLabel.setText ((m == modeLogic || m == modeProTools || m == modeUsrdefHui) ? "Function" : "Message",
+                          juce::dontSendNotification);
+
+    if (auto* s = store())
+        protocolSelector.setSelectedId (s->getProtocol() + 1, juce::dontSendNotification);
+
+    mixerSection.bindToCurrentMap();
+    controlSection.bindToCurrentMap();
+
+    if (auto* selected = find_selected_control())
+    {
+        if (m == modeUsrdefHui)
+        {
+            for (int direction = 0; direction < 2; ++direction)
+            {
+                auto& jog = direction == 0 ? *controlSection.jogLeft : *controlSection.jogRight;
+                const int id = jogControlId (jogPage, direction);
+                jog.setKind (controlKind (id));
+                jog.bindControl (currentMapControl (id));
+                jog.setId (id);
+            }
+        }
+
+        fill_fields (*selected);
+    }
+}
+
+MappableButton* ContentComponent::find_selected_control() const
+{
+    const int count = juce::jmax (mixerSection.getNumChildComponents(), controlSection.getNumChildComponents());
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (auto* b = dynamic_cast<MappableButton*> (mixerSection.getChildComponent (i)))
+            if (b->getToggleState())
+                return b;
+
+        if (auto* b = dynamic_cast<MappableButton*> (controlSection.getChildComponent (i)))
+            if (b->getToggleState())
+                return b;
+    }
+
+    return nullptr;
+}
+
+void ContentComponent::deselect_all_controls()
+{
+    const int count = juce::jmax (mixerSection.getNumChildComponents(), controlSection.getNumChildComponents());
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (auto* b = dynamic_cast<MappableButton*> (mixerSection.getChildComponent (i)))
+            b->setToggleState (false, juce::dontSendNotification);
+
+        if (auto* b = dynamic_cast<MappableButton*> (controlSection.getChildComponent (i)))
+            b->setToggleState (false, juce::dontSendNotification);
+    }
+}
+
+//==============================================================================
+void ContentComponent::fill_fields (MappableButton& control)
+{
+    fill_field (channelField, control);
+    fill_field (typeField, control);
+    fill_field (messageField, control);
+    fill_field (rotationField, control);
+}
+
+void ContentComponent::fill_field (MapComboBox& field, MappableButton& c)
+{
+    const auto m = storeMode();
+    const int n = c.getId();
+    const auto k = controlKind (n);
+    const int t = slotType (m, n);
+    const bool user = isUserMode (m);
+    const bool hui = isHuiMode (m);
+
+    field.clearItemsAndValues (juce::dontSendNotification);
+    int selected = -1;
+    int itemId = 1;
+
+    auto add = [&field, &itemId] (const juce::String& text, int value) { field.addItemWithValue (text, itemId++, value); };
+    auto numbered = [] (int position, const juce::String& name) { return juce::String (position) + ") " + name; };
+
+    if (&field == &typeField)
+    {
+        if (! hui)
+        {
+            add (numbered (1, "Note"), nibbleNote);
+            add (numbered (2, "CC"), nibbleCC);
+            add (numbered (3, "Pitch Bend"), nibblePitch);
+
+            if (n >= 41 && n <= 48)
+                add (numbered (4, "null"), 0);
+
+            selected = t == nibbleCC ? 1 : t == nibblePitch ? 2 : 0;
+        }
+        else
+        {
+            const int value1 = c.getValue1();
+
+            switch (k)
+            {
+                case kindButton:
+                    for (int i = 0; i < 30; ++i)
+                        add (numberedItem ("%2d) 0x%02X", i, i), i);
+                    selected = juce::isPositiveAndBelow (value1, 30) ? value1 : 29;
+                    break;
+                case kindKnob:
+                    add (numberedItem ("%2d) 0x%02X", 0, 0x40), 0x40);
+                    selected = 0;
+                    break;
+                case kindJogWheel:
+                    add (numberedItem ("%2d) 0x%02X", 0, 0x0D), 0x0D);
+                    selected = 0;
+                    break;
+                default:
+                    add (numberedItem ("%2d) 0x%02X", 0, 0x20), 0x20);
+                    add (numberedItem ("%2d) 0x%02X", 1, 0x40), 0x40);
+                    selected = value1 / 64;
+                    break;
+            }
+
+            if (m == modeProTools)
+                selected = -1;
+        }
+
+        field.setEnabled (user);
+    }
+    else if (&field == &channelField)
+    {
+        if (! hui)
+        {
+            for (int ch = 1; ch <= 16; ++ch)
+                add (juce::String (ch), ch);
+
+            selected = slotChannel (m, n) - 1;
+        }
+        else
+        {
+            const int value2 = c.getValue2();
+
+            switch (k)
+            {
+                case kindButton:
+                    for (int i = 0; i < 8; ++i)
+                        add (numberedItem ("%d) 0x%02X", i, 0x40 + i), 0x40 + i);
+                    selected = (value2 >= 0x40 && value2 <= 0x47) ? value2 - 0x40 : -1;
+                    break;
+                case kindKnob:
+                    for (int i = 0; i < 8; ++i)
+                        add (numberedItem ("%2d) 0x%02X", i, i), i);
+                    selected = juce::isPositiveAndBelow (value2, 8) ? value2 : 0;
+                    break;
+                case kindJogWheel:
+                    add (numberedItem ("%2d) 0x%02X", 0, 0x00), 0x00);
+                    add (numberedItem ("%2d) 0x%02X", 1, 0x40), 0x40);
+                    selected = value2 == 64 ? 1 : 0;
+                    break;
+                default:
+                    for (int i = 0; i < 9; ++i)
+                        add (numberedItem ("%2d) 0x%02X", i, i), i);
+                    selected = juce::isPositiveAndBelow (value2, 9) ? value2 : 0;
+                    break;
+            }
+
+            if (m == modeProTools)
+                selected = -1;
+        }
+
+        field.setEnabled (user);
+    }
+    else if (&field == &messageField)
+    {
+        const int count = rawValueCount (m, k);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto label = valueLabel (m, k, i, t);
+
+            if (m == modeUsrdefHui)
+                add (juce::String (i) + ") " + label, rawValue (m, k, i));
+            else if (m == modeProTools)
+                add (label, functionValue (m, k, i));
+            else
+                add (juce::String::formatted ("%-2d", i) + ") " + label, rawValue (m, k, i));
+        }
+
+        if (m == modeUsrdefHui)
+        {
+            selected = huiPairIndexOrDefault (k, c.getValue1(), c.getValue2());
+        }
+        else if (m == modeProTools)
+        {
+            selected = -1;
+
+            for (int i = 0; i < count; ++i)
+            {
+                if (functionValue (m, k, i) == c.getValue())
+                {
+                    selected = i;
+                    break;
+                }
+            }
+        }
+        else
+        {
+            const bool slotDriven = (n >= 73 && n <= 74) || (n >= 77 && n <= 85) || (n >= 86 && n <= 89);
+            selected = slotDriven ? slotValue (n) : rawValueIndex (m, k, c.getValue());
+        }
+
+        field.setEnabled (user);
+    }
+    else if (&field == &rotationField)
+    {
+        add (numbered (1, "Incremental"), 64);
+        add (numbered (2, "Numerical"), 127);
+
+        const bool shown = m == modeUsrdefMcp && t == nibbleCC && isEncoder (n);
+        rotationField.setVisible (shown);
+        rotationLabel.setVisible (shown);
+        field.setEnabled (shown);
+        selected = slotVelocity (m, n) == 64 ? 0 : 1;
+    }
+
+    field.setSelectedItemIndex (selected, juce::dontSendNotification);
+    c.updateCaption();
+}
+
+//==============================================================================
+void ContentComponent::comboBoxChanged (juce::ComboBox* box)
+{
+    auto* s = store();
+
+    if (s == nullptr)
+        return;
+
+    if (box == &protocolSelector)
+    {
+        const int i = protocolSelector.getSelectedItemIndex();
+        s->setMode (i == 0 ? modeUsrdefMcp : modeUsrdefHui);
+        s->setProtocol (i);
+        stabilize_controls();
+        return;
+    }
+
+    if (box == &modeSelector)
+    {
+        const int i = modeSelector.getSelectedItemIndex();
+
+        if (i < 0)
+            return;
+
+        ControlMode mode = i;
+        if (i == 3)
+            mode = ZantorPlus::getLastUserProtocol() == protocolMcp ? modeUsrdefMcp : modeUsrdefHui;
+
+        s->setMode (mode);
+        stabilize_controls();
+        return;
+    }
+
+    auto* control = find_selected_control();
+
+    if (control == nullptr)
+        return;
+
+    if (box == &typeField)          on_type_changed (*control);
+    else if (box == &channelField)  on_channel_changed (*control);
+    else if (box == &messageField)  on_message_changed (*control);
+    else if (box == &rotationField) on_rotation_changed (*control);
+}
+
+MappableButton* ContentComponent::mirror_partner (const MappableButton& control) const
+{
+    const int n = control.getId();
+
+    if (n >= 73 && n <= 76 && jogPage == 0)
+        return jogDirection == 0 ? controlSection.jogRight : controlSection.jogLeft;
+
+    return nullptr;
+}
+
+void ContentComponent::on_type_changed (MappableButton& c)
+{
+    const auto m = storeMode();
+    const auto k = controlKind (c.getId());
+    const int i = typeField.getSelectedId() - 1;
+
+    if (i < 0)
+        return;
+
+    if (m == modeUsrdefHui)
+    {
+        int v1 = i;
+        if (k == kindKnob)          v1 = 64;
+        else if (k == kindJogWheel) v1 = 13;
+        else if (k == kindFader || k == kindMasterFader) v1 = i == 0 ? 32 : 64;
+
+        c.setValue1 (m, k, v1);
+        c.setValue (huiPairIndex (k, v1, c.getValue2()));
+    }
+    else
+    {
+        const int nibble = juce::isPositiveAndBelow (i, 4) ? typeNibbles[i] : 0;
+        c.setType (nibble);
+
+        if (auto* partner = mirror_partner (c))
+            partner->setType (nibble);
+    }
+
+    fill_field (messageField, c);
+    fill_field (rotationField, c);
+}
+
+void ContentComponent::on_channel_changed (MappableButton& c)
+{
+    const auto m = storeMode();
+    const auto k = controlKind (c.getId());
+    const int i = channelField.getSelectedId() - 1;
+
+    if (i < 0)
+        return;
+
+    if (m == modeUsrdefHui)
+    {
+        int v2 = 0x40 + i;
+        if (k == kindKnob)          v2 = i;
+        else if (k == kindJogWheel) v2 = i == 0 ? 0 : 64;
+        else if (k == kindFader || k == kindMasterFader) v2 = i % 9;
+
+        c.setValue2 (m, k, v2);
+        c.setValue (huiPairIndex (k, c.getValue1(), v2));
+    }
+    else
+    {
+        c.setChannel (i + 1);
+
+        if (auto* partner = mirror_partner (c))
+            partner->setChannel (i + 1);
+    }
+
+    fill_field (messageField, c);
+}
+
+void ContentComponent::on_message_changed (MappableButton& c)
+{
+    const auto m = storeMode();
+    const int n = c.getId();
+    const auto k = controlKind (n);
+    const int t = slotType (m, n);
+
+    if (messageField.getSelectedItemIndex() < 0)
+        return;
+
+    const int v = messageField.getSelectedValue();
+    c.setValue (v);
+
+    if (m == modeUsrdefHui)
+    {
+        int size = 0;
+        auto* pairs = huiPairTable (k, size);
+
+        if (pairs != nullptr && juce::isPositiveAndBelow (v, size))
+        {
+            const int zone = pairs[v][0];
+            const int port = pairs[v][1];
+            c.setValue1 (m, k, zone);
+            c.setValue2 (m, k, port);
+            c.setValue (huiPairIndex (k, zone, port));
+        }
+
+        fill_field (typeField, c);
+        fill_field (channelField, c);
+        return;
+    }
+
+    int r = 127;
+
+    if (m == modeUsrdefMcp && t == nibbleCC && isEncoder (n))
+        r = rotationByte (n, v);
+
+    c.setVelocity (r);
+
+    if (auto* partner = mirror_partner (c))
+    {
+        partner->setValue (v);
+        partner->setVelocity (r);
+    }
+
+    fill_field (rotationField, c);
+}
+
+void ContentComponent::on_rotation_changed (MappableButton& c)
+{
+    const int r = rotationField.getSelectedId() == 1 ? 64 : 127;
+
+    if (storeMode() == modeUsrdefMcp)
+    {
+        c.setVelocity (r);
+
+        if (auto* partner = mirror_partner (c))
+            partner->setVelocity (r);
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// The editor panel: the picture of the unit with its two overlay views, the mode and
+// protocol selectors, the four message fields and the command buttons.
+
+#include "SelectorWidgets.h"
+#include "panels/ControlSection.h"
+#include "panels/MixerSection.h"
+
+class ContentComponent : public juce::Component,
+                         public juce::Button::Listener,
+                         public juce::ComboBox::Listener
+{
+private:
+    // Shows tooltips at once, desktop-wide (the About link's address, for one).
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
+public:
+    ContentComponent();
+    ~ContentComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+
+    // Switches between the main-unit view (false) and the extender view (true).
+    void set_view (bool extender);
+    void show_about();
+
+    // Editing logic.
+    void stabilize_controls();
+    void fill_fields (MappableButton& control);
+    void fill_field (MapComboBox& field, MappableButton& control);
+    MappableButton* find_selected_control() const;
+    void deselect_all_controls();
+    void show_page_key();
+    void retarget_jog_pair();
+
+    // The areas of the view switch and the logo.
+    juce::Rectangle<int> getSwitchArea() const;
+    juce::Rectangle<int> getLogoArea() const;
+
+    // Children, reachable for the tests and the window.
+    juce::Label protocolLabel, modeLabel, messageLabel, typeLabel, channelLabel, rotationLabel;
+    CtModeComboBox modeSelector;
+    CtPtclComboBox protocolSelector;
+    MapComboBox messageField, channelField, typeField, rotationField;
+    CommandButton saveButton, loadButton, sendButton, firmwareButton, connectButton;
+    MixerSection mixerSection;
+    ControlSection controlSection;
+
+    bool isSwitchHovered() const noexcept { return switchHover; }
+    bool isLogoHovered() const noexcept { return logoHover; }
+
+private:
+    void select_control (MappableButton& button);
+    void on_type_changed (MappableButton& control);
+    void on_channel_changed (MappableButton& control);
+    void on_message_changed (MappableButton& control);
+    void on_rotation_changed (MappableButton& control);
+    MappableButton* mirror_partner (const MappableButton& control) const;
+
+    // Command buttons.
+    void on_connect();
+    void on_send_data();
+    void on_save_file();
+    void on_load_file();
+    void on_firmware_upgrade();
+
+    juce::Image mainBackground, extenderBackground, mainSwitch, extenderSwitch, logo;
+
+    bool switchHover = false;
+    bool logoHover = false;
+    float mouseX = 0.0f, mouseY = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentComponent)
+};

@@ -1,0 +1,84 @@
+// The command buttons of the editor panel that act on the mapping as a whole.
+
+#include "ContentComponent.h"
+#include "UserDialogs.h"
+
+#include "link/DeviceSelectComponent.h"
+#include "model/ZantorPlus.h"
+
+void ContentComponent::on_connect()
+{
+    auto* chooser = new DeviceSelectComponent();
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Select your device";
+    options.content.setNonOwned (chooser);
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.dialogBackgroundColour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+
+    const int result = UserDialogs::get().runModal (options);
+
+    if (result > 0)
+        if (auto* s = ZantorPlus::getInstance())
+            s->setOutputDeviceName (chooser->getSelectedDeviceName());
+
+    delete chooser;
+}
+
+void ContentComponent::on_send_data()
+{
+    auto* s = ZantorPlus::getInstance();
+
+    if (s == nullptr)
+        return;
+
+    const auto result = s->sendMapping();
+    UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Send Mapping",
+                                            result.failed() ? result.getErrorMessage() : juce::String ("Done!"), this);
+}
+
+void ContentComponent::on_save_file()
+{
+    const auto file = UserDialogs::get().chooseFileToSave ("Save Mapping", {}, "*.layra");
+
+    if (file == juce::File())
+        return;
+
+    if (auto* s = ZantorPlus::getInstance())
+    {
+        const auto result = s->saveMapping (file);
+
+        if (result.failed())
+            UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save Mapping",
+                                                    result.getErrorMessage(), this);
+    }
+}
+
+void ContentComponent::on_load_file()
+{
+    const auto file = UserDialogs::get().chooseFileToOpen ("Load Mapping", {}, "*.layra");
+
+    if (file == juce::File())
+        return;
+
+    auto* s = ZantorPlus::getInstance();
+
+    if (s == nullptr)
+        return;
+
+    const auto result = s->loadMapping (file);
+
+    if (result.failed())
+        UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load Mapping",
+                                                result.getErrorMessage(), this);
+
+    modeSelector.setSelectedItemIndex (modeSelectorIndex (s->getMode()), juce::dontSendNotification);
+    stabilize_controls();
+}
+
+void ContentComponent::on_firmware_upgrade()
+{
+}

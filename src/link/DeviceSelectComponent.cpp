@@ -1,0 +1,72 @@
+#include "DeviceSelectComponent.h"
+#include "MidiPorts.h"
+
+bool isUnitPortName (const juce::String& name)
+{
+    if (name.contains ("Zantor"))
+        return true;
+
+    return name.contains ("orvex") && name.contains ("midi");
+}
+
+juce::StringArray getUnitPortNames()
+{
+    juce::StringArray names;
+
+    for (auto& name : MidiPorts::get().getOutputNames())
+        if (name.trim().isNotEmpty() && ! names.contains (name) && isUnitPortName (name))
+            names.add (name);
+
+    return names;
+}
+
+DeviceSelectComponent::DeviceSelectComponent()
+{
+    setName ("DeviceSelectComponent");
+
+    portList.addItemList (getUnitPortNames(), 1);
+    portList.setSelectedItemIndex (0, juce::dontSendNotification);
+    selectedName = portList.getText();
+
+    addAndMakeVisible (portList);
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (connectButton);
+
+    cancelButton.addListener (this);
+    connectButton.addListener (this);
+    portList.addListener (this);
+
+    setSize (300, 200);
+}
+
+DeviceSelectComponent::~DeviceSelectComponent() = default;
+
+void DeviceSelectComponent::resized()
+{
+    portList.setBounds (8, getHeight() / 2 - 24, getWidth() - 16, 24);
+
+    auto strip = getLocalBounds().removeFromBottom (30).translated (10, 0);
+    cancelButton.setBounds (strip.removeFromLeft (100));
+    connectButton.setBounds (strip.removeFromLeft (100));
+}
+
+void DeviceSelectComponent::comboBoxChanged (juce::ComboBox*)
+{
+    selectedName = portList.getText();
+}
+
+void DeviceSelectComponent::buttonClicked (juce::Button* button)
+{
+    auto* dialog = findParentComponentOfClass<juce::DialogWindow>();
+
+    if (button == &cancelButton)
+    {
+        if (dialog != nullptr)
+            dialog->closeButtonPressed();
+    }
+    else if (button == &connectButton)
+    {
+        if (isUnitPortName (portList.getText()) && dialog != nullptr)
+            dialog->exitModalState (1);
+    }
+}
