@@ -1,0 +1,131 @@
+#include "EditorTestFixture.h"
+
+#include "editor/AboutComponent.h"
+
+class EditorPanel : public EditorTest {};
+
+TEST_F (EditorPanel, ChildrenAndLayout)
+{
+    auto& p = *panel;
+    EXPECT_EQ (p.getWidth(), 1000);
+    EXPECT_EQ (p.getHeight(), 576);
+
+    // The two views come first, below everything added later.
+    EXPECT_EQ (p.getChildComponent (0), &p.mixerSection);
+    EXPECT_EQ (p.getChildComponent (1), &p.controlSection);
+
+    struct Row { juce::Component* c; juce::Rectangle<int> bounds; };
+    const Row rows[] = {
+        { &p.protocolSelector, { 50, 481, 110, 22 } }, { &p.modeSelector, { 168, 481, 140, 22 } },
+        { &p.protocolLabel, { 50, 463, 110, 22 } }, { &p.modeLabel, { 168, 463, 140, 22 } },
+        { &p.typeField, { 50, 517, 110, 22 } }, { &p.channelField, { 168, 517, 140, 22 } },
+        { &p.messageField, { 316, 517, 200, 22 } }, { &p.rotationField, { 524, 517, 140, 22 } },
+        { &p.typeLabel, { 50, 499, 110, 22 } }, { &p.channelLabel, { 168, 499, 140, 22 } },
+        { &p.messageLabel, { 316, 499, 200, 22 } }, { &p.rotationLabel, { 524, 499, 140, 22 } },
+        { &p.firmwareButton, { 47, 546, 94, 23 } }, { &p.connectButton, { 325, 546, 94, 23 } },
+        { &p.sendButton, { 431, 546, 94, 23 } }, { &p.loadButton, { 537, 546, 94, 23 } },
+        { &p.saveButton, { 643, 546, 94, 23 } },
+        { &p.mixerSection, { 0, 64, 786, 500 } }, { &p.controlSection, { 786, 22, 450, 576 } },
+    };
+
+    for (auto& r : rows)
+        EXPECT_EQ (r.c->getBounds(), r.bounds) << r.c->getName();
+
+    EXPECT_EQ (p.protocolLabel.getText(), "Control Protocol");
+    EXPECT_EQ (p.modeLabel.getText(), "Control Mode");
+    EXPECT_EQ (p.messageLabel.getText(), "Message");
+    EXPECT_EQ (p.typeLabel.getText(), "Msg Type");
+    EXPECT_EQ (p.channelLabel.getText(), "Channel");
+    EXPECT_EQ (p.rotationLabel.getText(), "Rotation Pattern");
+    EXPECT_FALSE (p.rotationLabel.isVisible());
+    EXPECT_FALSE (p.rotationField.isVisible());
+    EXPECT_EQ (p.saveButton.getButtonText(), "Save File");
+    EXPECT_EQ (p.loadButton.getButtonText(), "Load File");
+    EXPECT_EQ (p.sendButton.getButtonText(), "Send Data");
+    EXPECT_EQ (p.firmwareButton.getButtonText(), "Firmware Upgrade");
+    EXPECT_EQ (p.connectButton.getButtonText(), "Connect");
+
+    for (auto* field : { &p.messageField, &p.channelField, &p.typeField, &p.rotationField })
+        EXPECT_FALSE (field->getWantsKeyboardFocus());
+
+    EXPECT_EQ (p.getSwitchArea(), juce::Rectangle<int> (201, 24, 430, 40));
+    EXPECT_EQ (p.getLogoArea(), juce::Rectangle<int> (34, 24, 78, 25));
+    EXPECT_EQ (selected(), nullptr);
+    EXPECT_EQ (jogPage, 0);
+    EXPECT_EQ (jogDirection, 0);
+}
+
+TEST_F (EditorPanel, ViewSwitchByKeysAndByThePicture)
+{
+    store().setDeviceModel (0);
+
+    press ('X');
+    EXPECT_TRUE (extenderView);
+    EXPECT_EQ (panel->getWidth(), 786);
+    EXPECT_FALSE (panel->controlSection.isVisible());
+    EXPECT_EQ (store().getDeviceModel(), 161);
+
+    press ('M');
+    EXPECT_FALSE (extenderView);
+    EXPECT_EQ (panel->getWidth(), 1000);
+    EXPECT_TRUE (panel->controlSection.isVisible());
+    EXPECT_EQ (store().getDeviceModel(), 156);
+
+    // A click on the switch picture toggles.
+    auto switchPoint = panel->getSwitchArea().getCentre();
+    auto event = [&] (juce::Point<int> pos)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos.toFloat(), {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 panel.get(), panel.get(), juce::Time::getCurrentTime(), pos.toFloat(), juce::Time::getCurrentTime(), 1, false);
+    };
+
+    panel->mouseDown (event (switchPoint));
+    EXPECT_TRUE (extenderView);
+    EXPECT_EQ (panel->getWidth(), 786);
+    panel->mouseDown (event (switchPoint));
+    EXPECT_FALSE (extenderView);
+
+    // Tips: over the switch, over the logo, gone when the mouse leaves.
+    panel->mouseMove (event (switchPoint));
+    EXPECT_TRUE (panel->isSwitchHovered());
+    auto image = panel->createComponentSnapshot ({ switchPoint.x, switchPoint.y - 10, 185, 20 }, false);
+    EXPECT_NE (image.getPixelAt (2, 10), juce::Colour());
+
+    panel->mouseMove (event (panel->getLogoArea().getCentre()));
+    EXPECT_FALSE (panel->isSwitchHovered());
+    EXPECT_TRUE (panel->isLogoHovered());
+
+    panel->mouseExit (event ({ 500, 500 }));
+    EXPECT_FALSE (panel->isLogoHovered());
+    EXPECT_FALSE (panel->isSwitchHovered());
+
+    // A click on the logo opens the About dialog.
+    panel->mouseDown (event (panel->getLogoArea().getCentre()));
+    ASSERT_NE (dialogs->last(), nullptr);
+    EXPECT_EQ (dialogs->last()->kind, "async dialog");
+    EXPECT_EQ (dialogs->last()->title, "About Zantor M+/X+ Layra");
+    EXPECT_TRUE (dialogs->lastOptions.escapeCloses);
+    EXPECT_FALSE (dialogs->lastOptions.nativeTitleBar);
+    EXPECT_FALSE (dialogs->lastOptions.resizable);
+    ASSERT_EQ (dialogs->asyncContents.size(), 1u);
+    EXPECT_NE (dynamic_cast<AboutComponent*> (dialogs->asyncContents[0].get()), nullptr);
+
+    press (juce::KeyPress::F1Key);
+    EXPECT_EQ (dialogs->asyncContents.size(), 2u);
+}
+
+TEST_F (EditorPanel, KeysGoOnToTheWindowAfterThePanel)
+{
+    // Every key, handled or not, is passed on (so Escape reaches the main window).
+    EXPECT_FALSE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (panel->keyPressed (juce::KeyPress ('X')));
+    EXPECT_FALSE (panel->keyPressed (juce::KeyPress ('Q')));
+}
+
+TEST_F (EditorPanel, PaintsFrameBackgroundAndPictures)
+{
+    auto image = panel->createComponentSnapshot (panel->getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (3, 3), juce::Colour (0xffeeeeee));   // panel fill
+    EXPECT_EQ (image.getPixelAt (15, 40), juce::Colour (0xffc8c8c8));  // frame, left of the unit
+    EXPECT_LT (image.getPixelAt (400, 300).getBrightness(), 0.5f);     // the dark unit
+}
