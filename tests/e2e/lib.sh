@@ -6,6 +6,11 @@ note() { echo "-- $*"; }
 
 : "${LAYRA_APP:?the program to test}"
 WORK=$(mktemp -d /tmp/layra-e2e.XXXXXX)
+
+# In a sanitizer build the program's own code is checked for leaks by the test suite;
+# the toolkit loads and unloads the X11 libraries at run time, whose allocations the
+# leak checker can then no longer name. Address and undefined-behaviour checks stay on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export LAYRA_SETTINGS_DIR="$WORK/settings"
 APP_PIDS=()
 
