@@ -7,7 +7,7 @@
 struct FileControl
 {
     int id;
-    const char* type;
+    juce::String type;
     int chan, value, velo;
     int value1 = 0, value2 = 0;
 };

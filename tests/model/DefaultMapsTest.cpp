@@ -1,108 +1,17 @@
 #include "TestSupport.h"
+#include "ExpectedDefaults.h"
 
 // The default maps of the five modes, control by control, written from the product's
 // default tables.
 
 namespace
 {
-    struct Expected
-    {
-        juce::String type;
-        int chan, value, velo;
-        int value1 = -1, value2 = -1; // -1: not checked
-    };
+    using Expected::mcpDefault;
+    using Expected::proToolsRow;
+    using Expected::usrdefHuiDefault;
+    using ExpectedControl = Expected::Control;
 
-    // MCP-based modes: mackie, logic and usrdef-mcp are equal.
-    Expected mcpDefault (int id)
-    {
-        auto note = [] (int n) { return Expected { "note", 1, n, 127 }; };
-
-        if (id <= 32)  return note (id - 1);
-        if (id <= 40)  return note (id - 33 + 32);
-        if (id <= 48)  return note (id - 41 + 104);
-
-        const int keys[] = { 0, 75, 74, 84, 112, 48, 49, 46, 47, 91, 92, 94, 93, 95, 86, 101 };
-        if (id <= 64)  return note (keys[id - 49]);
-        if (id <= 72)  return { "cc", 1, id - 65 + 16, 64 };
-        if (id <= 74)  return { "cc", 1, 60, 64 };
-        if (id == 75)  return note (110);
-        if (id == 76)  return note (111);
-        if (id <= 84)  return { "pitch", id - 76, 0, 0 };
-        if (id == 85)  return { "pitch", 9, 0, 0 };
-
-        const int jogKeys[] = { 21, 20, 19, 18 };
-        return note (jogKeys[id - 86]);
-    }
-
-    int proToolsRow (int id)
-    {
-        if (id <= 8)   return id - 1 + 19;
-        if (id <= 16)  return id - 9 + 27;
-        if (id <= 24)  return id - 17 + 35;
-        if (id <= 32)  return id - 25 + 43;
-        if (id <= 40)  return id - 33 + 51;
-        if (id <= 48)  return id - 41 + 59;
-
-        const int keys[] = { 18, 111, 109, 74, 18, 102, 104, 103, 105, 92, 93, 95, 94, 96, 97, 91 };
-        if (id <= 64)  return keys[id - 49];
-        if (id <= 72)  return id - 65 + 9;
-        if (id <= 74)  return 17;
-        if (id == 75)  return 65;
-        if (id == 76)  return 66;
-        if (id <= 84)  return id - 77;
-        if (id == 85)  return 8;
-
-        // The paged jog directions take the rows of the jog wheel's directions on
-        // pages 1 and 2 (Left?, Right?, Up?, Down?).
-        const int jogRows[] = { 87, 89, 90, 86 };
-        return jogRows[id - 86];
-    }
-
-    // value (pair index) / value1 (zone) / value2 (port byte)
-    std::array<int, 3> usrdefHuiDefault (int id)
-    {
-        if (id <= 8)   return { 88 + id - 1, id - 1, 71 };
-        if (id <= 16)  return { 41 + id - 9, id - 9, 67 };
-        if (id <= 24)  return { 24 + id - 17, id - 17, 66 };
-        if (id <= 32)  return { 78 + id - 25, id - 25, 65 };
-        if (id <= 40)  return { 65 + id - 33, id - 33, 68 };
-
-        switch (id)
-        {
-            case 41: return { 10, 9, 64 };
-            case 42: return { 40, 24, 66 };
-            case 43: return { 64, 24, 68 };
-            case 44: return { 0, 29, 71 };
-            case 45: return { 51, 10, 67 };
-            case 46: return { 18, 10, 65 };
-            case 47: return { 34, 10, 66 };
-            case 48: return { 11, 10, 64 };
-            case 49: return { 21, 14, 65 };
-            case 50: return { 38, 14, 66 };
-            case 51: return { 55, 14, 67 };
-            case 52: return { 62, 14, 68 };
-            case 53: return { 56, 15, 67 };
-            case 54: return { 76, 14, 69 };
-            case 55:
-            case 56: return { 37, 13, 66 };
-            case 73: return { 0, 13, 0 };
-            case 74: return { 1, 13, 64 };
-            case 75: return { 20, 13, 65 };
-            case 76: return { 54, 13, 67 };
-            case 85: return { 8, 32, 8 };
-            case 86: return { 54, 13, 67 };
-            case 87: return { 20, 13, 65 };
-            case 88: return { 14, 13, 64 };
-            case 89: return { 61, 13, 68 };
-            default: break;
-        }
-
-        if (id <= 64)  return { 0, 29, 71 };
-        if (id <= 72)  return { id - 65, 64, id - 65 };
-        return { id - 77, 32, id - 77 }; // faders 77..84
-    }
-
-    void expectControl (const juce::ValueTree& map, int id, const Expected& e)
+    void expectControl (const juce::ValueTree& map, int id, const ExpectedControl& e)
     {
         auto c = findControl (map, id);
         ASSERT_TRUE (c.isValid()) << "id " << id;

@@ -1,0 +1,325 @@
+#include "TestSupport.h"
+#include "MappingFileFixtures.h"
+#include "link/ExpectedTransfer.h"
+
+#include "link/MappingTransfer.h"
+#include "link/VirtualUnit.h"
+#include "panels/MappableButton.h"
+
+namespace
+{
+    std::vector<juce::uint8> bytesOf (const juce::MemoryBlock& block)
+    {
+        auto* p = static_cast<const juce::uint8*> (block.getData());
+        return { p, p + block.getSize() };
+    }
+
+    std::string hex (const std::vector<juce::uint8>& bytes, size_t from, size_t count)
+    {
+        std::string s;
+        for (size_t i = from; i < std::min (bytes.size(), from + count); ++i)
+            s += juce::String::toHexString ((int) bytes[i]).paddedLeft ('0', 2).toUpperCase().toStdString() + " ";
+        return s;
+    }
+
+    // Where two byte sequences part, for a readable failure.
+    std::string firstDifference (const std::vector<juce::uint8>& a, const std::vector<juce::uint8>& b)
+    {
+        for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+            if (a[i] != b[i])
+                return "at byte " + std::to_string (i) + ": " + hex (a, i, 12) + "vs " + hex (b, i, 12);
+
+        return "sizes " + std::to_string (a.size()) + " and " + std::to_string (b.size());
+    }
+}
+
+class Transfer : public StoreTest
+{
+protected:
+    std::shared_ptr<VirtualMidiBus> bus;
+    std::unique_ptr<VirtualZantorUnit> unit;
+
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        bus = std::make_shared<VirtualMidiBus>();
+        unit = std::make_unique<VirtualZantorUnit> (bus, 156);
+        MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
+        store().setOutputDeviceName (unit->getPortName());
+    }
+
+    void TearDown() override
+    {
+        MidiPorts::set (nullptr);
+        unit.reset();
+        bus.reset();
+        StoreTest::TearDown();
+    }
+
+    std::vector<juce::uint8> send()
+    {
+        const auto before = unit->getNumTransfers();
+        auto result = store().sendMapping();
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (unit->getNumTransfers(), before + 1);
+        return bytesOf (unit->getTransfer (unit->getNumTransfers() - 1).bytes);
+    }
+};
+
+TEST_F (Transfer, HeaderFirstBlockAndClosingOfTheMackieDefaults)
+{
+    auto bytes = send();
+    ASSERT_EQ (bytes.size(), 9u + 98u * 18u + 3u);
+
+    const std::vector<juce::uint8> head (bytes.begin(), bytes.begin() + 9);
+    EXPECT_EQ (head, (std::vector<juce::uint8> { 0xF0, 0x1D, 0x03, 0x01, 0x1C, 0x00, 0x01, 0x7F, 0xF7 }));
+
+    const std::vector<juce::uint8> slot1 (bytes.begin() + 9, bytes.begin() + 27);
+    EXPECT_EQ (slot1, (std::vector<juce::uint8> { 0x9F, 0x00, 0x09, 0x9F, 0x09, 0x00, 0x9F, 0x01, 0x08,
+                                                   0x9F, 0x07, 0x0F, 0x9F, 0x00, 0x00, 0x9F, 0x00, 0x00 }));
+
+    const std::vector<juce::uint8> closing (bytes.end() - 3, bytes.end());
+    EXPECT_EQ (closing, (std::vector<juce::uint8> { 0x9E, 0x7F, 0x7F }));
+}
+
+TEST_F (Transfer, DefaultMapOfEveryModeOnBothViews)
+{
+    for (int mode = 0; mode < 5; ++mode)
+    {
+        for (bool extender : { false, true })
+        {
+            SCOPED_TRACE (modeKey (mode).toStdString() + (extender ? " X+" : " M+"));
+            resetStoreForTest();
+            store().setOutputDeviceName (unit->getPortName());
+            store().setMode (mode);
+            extenderView = extender;
+
+            const auto expected = Expected::wire (Expected::header (mode, extender ? 161 : 156), Expected::defaultRecords (mode));
+            const auto sent = send();
+            EXPECT_TRUE (sent == expected) << firstDifference (sent, expected);
+            EXPECT_EQ (store().getDeviceModel(), extender ? 161 : 156);
+
+            // What the program would write to a file is the same.
+            const auto built = bytesOf (MappingTransfer::build (store().getCurrentMap(), mode, extender ? 161 : 156).toBytes());
+            EXPECT_TRUE (built == expected) << firstDifference (built, expected);
+        }
+    }
+
+    extenderView = false;
+}
+
+TEST_F (Transfer, HeaderOfUsrdefHuiOnTheExtender)
+{
+    store().setMode (modeUsrdefHui);
+    extenderView = true;
+    auto bytes = send();
+    extenderView = false;
+    EXPECT_EQ (std::vector<juce::uint8> (bytes.begin(), bytes.begin() + 9),
+               (std::vector<juce::uint8> { 0xF0, 0x1D, 0x03, 0x01, 0x21, 0x01, 0x04, 0x7F, 0xF7 }));
+}
+
+TEST_F (Transfer, GoldenFileOfTheMackieDefaults)
+{
+    // The file the end-to-end test compares the virtual unit's recording with.
+    auto golden = juce::File (LAYRA_TEST_DATA_DIR).getChildFile ("default-mackie-mplus.bin");
+    const auto expected = Expected::wire (Expected::header (0, 156), Expected::defaultRecords (0));
+
+    if (juce::SystemStats::getEnvironmentVariable ("LAYRA_WRITE_GOLDEN", {}).isNotEmpty())
+        golden.replaceWithData (expected.data(), expected.size());
+
+    juce::MemoryBlock stored;
+    ASSERT_TRUE (golden.loadFileAsData (stored));
+    EXPECT_TRUE (bytesOf (stored) == expected);
+}
+
+TEST_F (Transfer, EditedUsrdefMcpMap)
+{
+    store().setMode (modeUsrdefMcp);
+
+    MappableButton knob (""), key (""), touch ("");
+    knob.setKind (kindKnob);
+    knob.bindControl (findControl (store().getCurrentMap(), 65));
+    knob.setValue (20);
+    knob.setVelocity (5);
+
+    key.bindControl (findControl (store().getCurrentMap(), 2));
+    key.setChannel (3);
+
+    touch.bindControl (findControl (store().getCurrentMap(), 45));
+    touch.setType (11);
+
+    auto records = Expected::defaultRecords (3);
+    records[70] = { 0x0B, 0xB0, 20, 5, 0, 0 };      // slot 71: knob 1, data 2 sent as it is
+    records[25] = { 0x09, 0x92, 1, 0x7F, 0, 0 };    // slot 26: control 2 on channel 3
+    records[84] = { 0x0B, 0xB0, 108, 0x7F, 0, 0 };  // slot 85: a button always sends data 2 = 127
+
+    const auto expected = Expected::wire (Expected::header (3, 156), records);
+    const auto sent = send();
+    EXPECT_TRUE (sent == expected) << firstDifference (sent, expected);
+}
+
+TEST_F (Transfer, LoadedUsrdefMcpFile)
+{
+    auto file = tempFile ("loaded.layra");
+    std::vector<FileControl> controls;
+
+    for (int id = 1; id <= 89; ++id)
+    {
+        auto d = Expected::mcpDefault (id);
+        controls.push_back ({ id, d.type, d.chan, d.value, d.velo });
+    }
+
+    controls[0] = { 1, "note", 1, 0, 127 };
+    controls[1] = { 2, "cc", 4, 70, 33 };       // slot 26
+    controls[66] = { 67, "cc", 2, 30, 9 };      // knob 3, slot 73
+    controls[76] = { 77, "pitch", 5, 0, 0 };    // fader 1, slot 90
+
+    writeMapFile (file, "usrdef-mcp", controls);
+    ASSERT_TRUE (store().loadMapping (file).wasOk());
+
+    auto records = Expected::defaultRecords (3);
+    records[46] = { 0x09, 0x90, 110, 0x7F, 0, 0 }; // slots 47/48 now hold the page keys' notes
+    records[47] = { 0x09, 0x90, 111, 0x7F, 0, 0 };
+    records[25] = { 0x0B, 0xB3, 70, 0x7F, 0, 0 };
+    records[72] = { 0x0B, 0xB1, 30, 9, 0, 0 };
+    records[89] = { 0x0E, 0xE4, 0, 0, 0, 0 };
+
+    // Controls 86..89 carry their map values into slots 67..70, which the unit takes
+    // from the slot table itself.
+    for (int s = 67; s <= 70; ++s)
+    {
+        const int id = s == 67 ? 88 : s == 68 ? 89 : s == 69 ? 86 : 87;
+        records[(size_t) (s - 1)] = { 0x09, 0x90, (juce::uint8) Expected::mcpDefault (id).value, 0x7F, 0, 0 };
+    }
+
+    const auto expected = Expected::wire (Expected::header (3, 156), records);
+    const auto sent = send();
+    EXPECT_TRUE (sent == expected) << firstDifference (sent, expected);
+}
+
+TEST_F (Transfer, JogPageOneTakesTheJogWheelFromSlots70And69)
+{
+    jogPage = 1;
+    auto sent = send();
+    jogPage = 0;
+
+    auto records = Expected::defaultRecords (0);
+    records[78] = { 0x09, 0x90, 99, 0x7F, 0, 0 }; // slot 79 <- control 74 in slot 70
+    records[79] = { 0x09, 0x90, 98, 0x7F, 0, 0 }; // slot 80 <- control 73 in slot 69
+    const auto expected = Expected::wire (Expected::header (0, 156), records);
+    EXPECT_TRUE (sent == expected) << firstDifference (sent, expected);
+}
+
+TEST_F (Transfer, PortIsOpenedPerTransferAndClosedAfterIt)
+{
+    send();
+    EXPECT_EQ (bus->getOpenOutputCount (unit->getPortName()), 0);
+    EXPECT_EQ (bus->getTimesOutputOpened (unit->getPortName()), 1);
+    send();
+    EXPECT_EQ (bus->getOpenOutputCount (unit->getPortName()), 0);
+    EXPECT_EQ (bus->getTimesOutputOpened (unit->getPortName()), 2);
+    EXPECT_EQ (unit->getSlotTable()[0], (TransferRecord { 0x09, 0x90, 24, 0x7F, 0, 0 }));
+}
+
+TEST_F (Transfer, EveryBlockIsFollowedByItsPause)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    send();
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_GE (elapsed, 98 * 3.0);
+}
+
+namespace
+{
+    // Lists a port that then refuses to open.
+    struct RefusingPorts final : MidiPorts
+    {
+        juce::StringArray getOutputNames() override { return { "Zantor M+ MIDI 1" }; }
+        juce::StringArray getInputNames() override { return {}; }
+        std::unique_ptr<MidiOutputPort> openOutput (const juce::String&) override { ++attempts; return nullptr; }
+        std::unique_ptr<MidiInputPort> openInput (const juce::String&, juce::MidiInputCallback*) override { return nullptr; }
+        int attempts = 0;
+    };
+}
+
+TEST_F (Transfer, OpeningFailuresSendNothingAndChangeNothing)
+{
+    store().setDeviceModel (7);
+    const auto before = store().getModes().createXml()->toString();
+
+    store().setOutputDeviceName ({});
+    EXPECT_EQ (store().sendMapping().getErrorMessage(), "No device selected");
+
+    store().setOutputDeviceName ("Zantor M+ Gone");
+    EXPECT_EQ (store().sendMapping().getErrorMessage(), "Zantor M+ Gone: device does not exist");
+    EXPECT_EQ (bus->getTimesOutputOpened (unit->getPortName()), 0);
+
+    auto refusing = std::make_unique<RefusingPorts>();
+    auto* ports = refusing.get();
+    MidiPorts::set (std::move (refusing));
+    store().setOutputDeviceName ("Zantor M+ MIDI 1");
+    EXPECT_EQ (store().sendMapping().getErrorMessage(), "Zantor M+ MIDI 1: could not open device");
+    EXPECT_EQ (ports->attempts, 1);
+
+    EXPECT_EQ (unit->getNumTransfers(), 0);
+    EXPECT_EQ (store().getDeviceModel(), 7);
+    EXPECT_EQ (store().getModes().createXml()->toString(), before);
+}
+
+TEST_F (Transfer, HostileFilesStillMakeWellFormedTransfers)
+{
+    for (auto& hostile : hostileMapFiles())
+    {
+        SCOPED_TRACE (hostile.name.toStdString());
+        auto file = tempFile (hostile.name);
+        file.replaceWithText (hostile.content);
+        ASSERT_TRUE (store().loadMapping (file).wasOk());
+
+        for (int page = 0; page < 3; ++page)
+        {
+            jogPage = page;
+            auto bytes = bytesOf (MappingTransfer::build (store().getCurrentMap(), store().getMode(), 156).toBytes());
+            ASSERT_EQ (bytes.size(), 9u + 98u * 18u + 3u);
+
+            // Every data byte of the blocks is a nibble.
+            for (size_t i = 9; i < bytes.size() - 3; i += 3)
+            {
+                EXPECT_EQ (bytes[i], 0x9F);
+                EXPECT_LE (bytes[i + 1], 15);
+                EXPECT_LE (bytes[i + 2], 15);
+            }
+        }
+
+        jogPage = 0;
+    }
+}
+
+TEST (VirtualUnitRecording, WritesTheTransferFiles)
+{
+    auto folder = TestEnvironment::getSettingsFolder().getChildFile ("recorded");
+    folder.createDirectory();
+    resetStoreForTest();
+
+    auto bus = std::make_shared<VirtualMidiBus>();
+    VirtualZantorUnit unit (bus, 156, folder);
+    MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
+    ZantorPlus::getInstance()->setOutputDeviceName ("Zantor M+ (virtual)");
+
+    ASSERT_TRUE (ZantorPlus::getInstance()->sendMapping().wasOk());
+    ASSERT_TRUE (ZantorPlus::getInstance()->sendMapping().wasOk());
+    MidiPorts::set (nullptr);
+
+    const auto expected = Expected::wire (Expected::header (0, 156), Expected::defaultRecords (0));
+    for (auto n : { "1", "2" })
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (folder.getChildFile (juce::String ("transfer-") + n + ".bin").loadFileAsData (data));
+        EXPECT_TRUE (bytesOf (data) == expected);
+    }
+
+    auto text = folder.getChildFile ("transfer-1.txt").loadFileAsString();
+    EXPECT_TRUE (text.contains ("header: F0 1D 03 01 1C 00 01 7F F7  (device model 156, protocol MCP, mode 1 Mackie)")) << text;
+    EXPECT_TRUE (text.contains ("slot  1: 09 90 18 7F 00 00"));
+    EXPECT_TRUE (text.contains ("slot 98: 0E E8 00 00 00 00"));
+    EXPECT_TRUE (text.contains ("records: 98, closing message: 9E 7F 7F"));
+}
