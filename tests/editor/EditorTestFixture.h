@@ -36,7 +36,7 @@ protected:
         return panel->controlSection.getButtonForId (id);
     }
 
-    void click (MappableButton& b)
+    void click (juce::Button& b)
     {
         b.triggerClick();
         pumpMessages (5);
