@@ -1,0 +1,76 @@
+#include <benchmark/benchmark.h>
+
+#include "editor/ContentComponent.h"
+#include "link/VirtualUnit.h"
+#include "model/ZantorPlus.h"
+
+namespace
+{
+    void freshStore()
+    {
+        if (ZantorPlus::getInstance() != nullptr)
+            ZantorPlus::deleteInstance();
+
+        ZantorPlus::allowRecreationForTesting();
+        ZantorPlus::getInstance();
+    }
+}
+
+// A click on a control: selection and the four fields filled (the message field of a
+// button holds 128 items).
+static void ControlClick (benchmark::State& state)
+{
+    freshStore();
+    ContentComponent panel;
+    auto* a = panel.mixerSection.getButtonForId (9);
+    auto* b = panel.mixerSection.getButtonForId (65);
+    bool flip = false;
+
+    for (auto _ : state)
+    {
+        panel.buttonClicked (flip ? a : b);
+        flip = ! flip;
+    }
+}
+BENCHMARK (ControlClick)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+
+// A change of mode with a control selected: both views rebind, the fields refill.
+static void ModeChange (benchmark::State& state)
+{
+    freshStore();
+    ContentComponent panel;
+    panel.buttonClicked (panel.mixerSection.getButtonForId (65));
+    int index = 0;
+
+    for (auto _ : state)
+    {
+        index = (index + 1) % 4;
+        panel.modeSelector.setSelectedItemIndex (index, juce::sendNotificationSync);
+    }
+}
+BENCHMARK (ModeChange)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+
+// One complete transfer into the virtual unit; "ratio" is the wall time over the
+// 98 x 3 ms of pauses the unit needs.
+static void TransferIntoVirtualPort (benchmark::State& state)
+{
+    freshStore();
+    auto bus = std::make_shared<VirtualMidiBus>();
+    VirtualZantorUnit unit (bus, 156);
+    MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
+    ZantorPlus::getInstance()->setOutputDeviceName (unit.getPortName());
+
+    double total = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto result = ZantorPlus::getInstance()->sendMapping();
+        total += juce::Time::getMillisecondCounterHiRes() - start;
+        benchmark::DoNotOptimize (result);
+    }
+
+    state.counters["ratio"] = total / (double) state.iterations() / (98.0 * 3.0);
+    MidiPorts::set (nullptr);
+}
+BENCHMARK (TransferIntoVirtualPort)->Unit (benchmark::kMillisecond)->Iterations (20)->Repetitions (5);
