@@ -71,6 +71,13 @@ public:
         return result;
     }
 
+    int runModalWindow (juce::DialogWindow& window) override
+    {
+        record ({ "modal window", juce::MessageBoxIconType::NoIcon, window.getName(), {} });
+        auto* content = window.getContentComponent();
+        return content != nullptr ? onModal (*content, window.getName()) : 0;
+    }
+
     void launchAsync (juce::DialogWindow::LaunchOptions& options) override
     {
         record ({ "async dialog", juce::MessageBoxIconType::NoIcon, options.dialogTitle, {} });

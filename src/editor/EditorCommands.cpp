@@ -3,6 +3,7 @@
 #include "ContentComponent.h"
 #include "UserDialogs.h"
 
+#include "firmware/FirmwareUpgradeComponent.h"
 #include "link/DeviceSelectComponent.h"
 #include "model/ZantorPlus.h"
 
@@ -81,4 +82,5 @@ void ContentComponent::on_load_file()
 
 void ContentComponent::on_firmware_upgrade()
 {
+    orvex::runFirmwareUpgradeWizard (extenderView ? orvex::zantorXPlus : orvex::zantorMPlus, this, true, true);
 }

@@ -63,3 +63,10 @@ void ToolkitDialogs::launchAsync (juce::DialogWindow::LaunchOptions& options)
 {
     options.launchAsync();
 }
+
+int ToolkitDialogs::runModalWindow (juce::DialogWindow& window)
+{
+    window.addToDesktop();
+    window.setVisible (true);
+    return window.runModalLoop();
+}

@@ -34,6 +34,9 @@ public:
     // Opens a dialog that is modal but returns at once.
     virtual void launchAsync (juce::DialogWindow::LaunchOptions& options) = 0;
 
+    // Puts a ready-made dialog window on the screen and runs it modally.
+    virtual int runModalWindow (juce::DialogWindow& window) = 0;
+
     static UserDialogs& get();
 
     // Replaces the dialogs (tests); null restores the toolkit's.
@@ -51,4 +54,5 @@ public:
     juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override;
     int runModal (juce::DialogWindow::LaunchOptions&) override;
     void launchAsync (juce::DialogWindow::LaunchOptions&) override;
+    int runModalWindow (juce::DialogWindow&) override;
 };

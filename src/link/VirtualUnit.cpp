@@ -3,12 +3,34 @@
 VirtualZantorUnit::VirtualZantorUnit (std::shared_ptr<VirtualMidiBus> b, int m, juce::File folder)
     : bus (std::move (b)), model (m), recordFolder (std::move (folder))
 {
-    bus->addOutputPort (getPortName(), this);
+    addNormalPorts();
 }
 
 VirtualZantorUnit::~VirtualZantorUnit()
 {
+    const juce::ScopedLock sl (lock);
+
+    if (upgradeMode)
+    {
+        bus->removeOutputPort (upgradePortName);
+        bus->removeInputPort (upgradePortName);
+    }
+    else
+    {
+        removeNormalPorts();
+    }
+}
+
+void VirtualZantorUnit::addNormalPorts()
+{
+    bus->addOutputPort (getPortName(), this);
+    bus->addInputPort (getPortName());
+}
+
+void VirtualZantorUnit::removeNormalPorts()
+{
     bus->removeOutputPort (getPortName());
+    bus->removeInputPort (getPortName());
 }
 
 juce::String VirtualZantorUnit::getPortName() const
@@ -34,11 +56,36 @@ std::array<TransferRecord, numTransferSlots> VirtualZantorUnit::getSlotTable() c
     return slotTable;
 }
 
-void VirtualZantorUnit::receive (const juce::String&, const juce::MidiMessage& message)
+void VirtualZantorUnit::receive (const juce::String& portName, const juce::MidiMessage& message)
 {
     const juce::ScopedLock sl (lock);
     const auto* raw = message.getRawData();
     const auto size = message.getRawDataSize();
+
+    if (portName == upgradePortName)
+    {
+        if (size == 3 && raw[0] == 0x9F)
+            receiveUpgradeByte ((juce::uint8) (((raw[1] & 15) << 4) | (raw[2] & 15)));
+        else
+            problems.add ("a message that is no frame byte");
+        return;
+    }
+
+    // The enter-upgrade-mode request for this unit's model (9- or 8-byte form).
+    const bool request9 = size == 9 && raw[5] == 0x00 && raw[6] == 0x7F && raw[7] == 0x7F;
+    const bool request8 = size == 8 && raw[5] == 0x55 && raw[6] == 0x7F;
+
+    if (message.isSysEx() && raw[1] == 0x1D && raw[2] == 0x03 && (request9 || request8))
+    {
+        if (((raw[3] << 7) | raw[4]) == model)
+        {
+            ++upgradeRequests;
+
+            if (! upgradeMode)
+                enterUpgradeMode();
+        }
+        return;
+    }
 
     // The header of a mapping transfer: F0 1D 03 model model protocol mode 7F F7.
     if (message.isSysEx() && size == 9 && raw[1] == 0x1D && raw[2] == 0x03 && raw[7] == 0x7F
@@ -95,6 +142,147 @@ void VirtualZantorUnit::finishTransfer()
         recordFolder.getChildFile ("transfer-" + n + ".bin").replaceWithData (t.bytes.getData(), t.bytes.getSize());
         recordFolder.getChildFile ("transfer-" + n + ".txt").replaceWithText (describe (t));
     }
+}
+
+//==============================================================================
+bool VirtualZantorUnit::isInUpgradeMode() const          { const juce::ScopedLock sl (lock); return upgradeMode; }
+int VirtualZantorUnit::getNumUpgradeRequests() const      { const juce::ScopedLock sl (lock); return upgradeRequests; }
+int VirtualZantorUnit::getNumUpgrades() const             { const juce::ScopedLock sl (lock); return upgradesDone; }
+juce::MemoryBlock VirtualZantorUnit::getWrittenImage() const { const juce::ScopedLock sl (lock); return writtenImage; }
+std::vector<int> VirtualZantorUnit::getBlockSequences() const { const juce::ScopedLock sl (lock); return sequences; }
+juce::StringArray VirtualZantorUnit::getProblems() const  { const juce::ScopedLock sl (lock); return problems; }
+std::vector<juce::uint8> VirtualZantorUnit::getUpgradeBytes() const { const juce::ScopedLock sl (lock); return upgradeBytes; }
+void VirtualZantorUnit::setFaults (const Faults& f)       { const juce::ScopedLock sl (lock); faults = f; }
+
+void VirtualZantorUnit::enterUpgradeMode()
+{
+    const juce::ScopedLock sl (lock);
+    removeNormalPorts();
+    upgradeMode = true;
+    frame.clear();
+    upgradeBytes.clear();
+    writtenImage.reset();
+    sequences.clear();
+    blocksInUpgrade = 0;
+    expectedSequence = 0;
+    bus->addOutputPort (upgradePortName, this);
+    bus->addInputPort (upgradePortName);
+}
+
+void VirtualZantorUnit::leaveUpgradeMode()
+{
+    bus->removeOutputPort (upgradePortName);
+    bus->removeInputPort (upgradePortName);
+    upgradeMode = false;
+    addNormalPorts();
+}
+
+void VirtualZantorUnit::reply (int code)
+{
+    if (faults.replyDelayMs > 0)
+        juce::Thread::sleep (faults.replyDelayMs);
+
+    if (faults.noise)
+    {
+        const juce::uint8 stray[] = { 0xF8 };
+        bus->sendToProgram (upgradePortName, juce::MidiMessage (stray, 1, 0.0));
+        bus->sendToProgram (upgradePortName, juce::MidiMessage (0xB0, 0x33, 0x01));
+    }
+
+    bus->sendToProgram (upgradePortName, juce::MidiMessage (0x9F, code, 0x00));
+}
+
+void VirtualZantorUnit::receiveUpgradeByte (juce::uint8 byte)
+{
+    upgradeBytes.push_back (byte);
+    frame.push_back (byte);
+
+    // Frames start with ten 0x55 and 1D 03 00 49; anything else before that is stray.
+    static const juce::uint8 preamble[] = { 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x1D, 0x03, 0x00, 0x49 };
+    const auto n = frame.size();
+
+    if (n <= 14 && frame[n - 1] != preamble[n - 1])
+    {
+        problems.add ("stray byte before a frame");
+        frame.clear();
+        return;
+    }
+
+    if (n < 15)
+        return;
+
+    const bool write = frame[14] == 0x01;
+
+    if (write && faults.earlyReplyBlock == blocksInUpgrade && (int) n == faults.earlyReplyAt)
+        reply (0x01);
+
+    if ((int) n == (write ? 530 : 17))
+        frameComplete();
+}
+
+void VirtualZantorUnit::frameComplete()
+{
+    const auto n = frame.size();
+    unsigned sum = 0;
+    for (size_t i = 0; i + 1 < n; ++i)
+        sum += frame[i];
+
+    const bool checksumOk = (juce::uint8) (sum & 0xFF) == frame[n - 1];
+    const auto command = frame[14];
+
+    if (! checksumOk)
+        problems.add ("bad checksum in a frame of command " + juce::String (command));
+
+    if (command == 0x7F)
+    {
+        expectedSequence = 0;
+        if (! faults.silentConnect) reply (0x7F);
+    }
+    else if (command == 0x00)
+    {
+        writtenImage.reset();
+        sequences.clear();
+        blocksInUpgrade = 0;
+        if (! faults.silentErase) reply (0x00);
+    }
+    else if (command == 0x01)
+    {
+        const int sequence = frame[15];
+        sequences.push_back (sequence);
+
+        if (sequence != (expectedSequence & 0xFF))
+            problems.add ("block " + juce::String (blocksInUpgrade) + " has sequence " + juce::String (sequence));
+
+        ++expectedSequence;
+        writtenImage.append (frame.data() + 17, 512);
+
+        const bool silent = faults.silentBlock == blocksInUpgrade || faults.earlyReplyBlock == blocksInUpgrade;
+        ++blocksInUpgrade;
+
+        if (! silent)
+            reply (0x01);
+    }
+    else if (command == 0x02)
+    {
+        if (! faults.silentReset)
+            reply (0x02);
+
+        ++upgradesDone;
+
+        if (recordFolder.isDirectory())
+            recordFolder.getChildFile ("firmware-" + juce::String (upgradesDone) + ".bin")
+                .replaceWithData (writtenImage.getData(), writtenImage.getSize());
+
+        frame.clear();
+        leaveUpgradeMode();
+        return;
+    }
+    else
+    {
+        problems.add ("unknown command " + juce::String (command));
+    }
+
+    frame.clear();
 }
 
 juce::String VirtualZantorUnit::describe (const Transfer& t)

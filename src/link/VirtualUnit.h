@@ -37,6 +37,37 @@ public:
     // The decoded form written to transfer-N.txt.
     static juce::String describe (const Transfer& transfer);
 
+    //==============================================================================
+    // Upgrade mode. On the enter-upgrade-mode request for its model the unit "restarts":
+    // its ports go away and an input and an output port named upgradePortName appear. It
+    // answers connect, erase, each complete block and reset, and restarts into its normal
+    // mode after the reset. With a record folder it writes the image it received to
+    // firmware-N.bin.
+    static constexpr const char* upgradePortName = "Orvex firmware upgrade (virtual)";
+
+    bool isInUpgradeMode() const;
+    int getNumUpgradeRequests() const;
+    int getNumUpgrades() const;                  // upgrades that ended with a reset
+    juce::MemoryBlock getWrittenImage() const;   // the blocks of the current or last upgrade
+    std::vector<int> getBlockSequences() const;  // sequence numbers of the blocks received
+    juce::StringArray getProblems() const;       // bad checksums, sequences, stray bytes
+    std::vector<juce::uint8> getUpgradeBytes() const; // every frame byte received in upgrade mode
+
+    // Ways to misbehave, for tests.
+    struct Faults
+    {
+        bool silentConnect = false, silentErase = false, silentReset = false;
+        int silentBlock = -1;        // no reply to this block (counting from 0)
+        int earlyReplyBlock = -1;    // replies to this block after byte earlyReplyAt, not at its end
+        int earlyReplyAt = 100;
+        bool noise = false;          // stray and one-byte messages before every reply
+        int replyDelayMs = 0;        // replies leave this long after the frame's last byte
+    };
+    void setFaults (const Faults& faults);
+
+    // Puts the unit into its upgrade mode at once, as the request would.
+    void enterUpgradeMode();
+
 protected:
     std::shared_ptr<VirtualMidiBus> bus;
     const int model;
@@ -45,6 +76,20 @@ protected:
 
 private:
     void finishTransfer();
+    void receiveUpgradeByte (juce::uint8 byte);
+    void frameComplete();
+    void reply (int code);
+    void leaveUpgradeMode();
+    void addNormalPorts();
+    void removeNormalPorts();
+
+    bool upgradeMode = false;
+    int upgradeRequests = 0, upgradesDone = 0, blocksInUpgrade = 0, expectedSequence = 0;
+    std::vector<juce::uint8> frame, upgradeBytes;
+    juce::MemoryBlock writtenImage;
+    std::vector<int> sequences;
+    juce::StringArray problems;
+    Faults faults;
 
     std::vector<Transfer> transfers;
     bool receiving = false;

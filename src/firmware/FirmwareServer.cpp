@@ -1,0 +1,96 @@
+#include "FirmwareServer.h"
+
+#include "model/ProductInfo.h"
+
+namespace orvex
+{
+    juce::String getFirmwareServerAddress()
+    {
+        auto address = juce::SystemStats::getEnvironmentVariable ("ORVEX_FIRMWARE_SERVER", {}).trim();
+
+        if (address.isEmpty())
+            address = ProductInfo::firmwareServerAddress;
+
+        if (! address.endsWithChar ('/'))
+            address << '/';
+
+        return address;
+    }
+
+    namespace
+    {
+        // The products of other families that read the special catalogue; none of this
+        // family does.
+        bool usesSpecialCatalogue (ModelId)
+        {
+            return false;
+        }
+
+        void removeTextElements (juce::XmlElement& element)
+        {
+            element.deleteAllTextElements();
+
+            for (auto* child : element.getChildIterator())
+                removeTextElements (*child);
+        }
+    }
+
+    juce::URL getCatalogueUrl (ModelId model)
+    {
+        return juce::URL (getFirmwareServerAddress() + (usesSpecialCatalogue (model) ? "firmware-special.xml" : "firmware.xml"));
+    }
+
+    juce::URL getFirmwareFileUrl (const juce::String& fw)
+    {
+        return juce::URL (getFirmwareServerAddress() + fw);
+    }
+
+    bool isServerReachable (const juce::URL& url)
+    {
+        int status = 0;
+        auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                           .withConnectionTimeoutMs (4000)
+                           .withNumRedirectsToFollow (5)
+                           .withStatusCode (&status);
+
+        auto stream = url.createInputStream (options);
+        return stream != nullptr && status >= 200 && status <= 299;
+    }
+
+    juce::Result fetchFirmwareCatalogue (ModelId model, juce::ValueTree& catalogue)
+    {
+        if (model < 0 || model == noModel)
+            return juce::Result::fail ("Cannot fetch firmware details for Unknown product");
+
+        const auto url = getCatalogueUrl (model);
+
+        if (! isServerReachable (url))
+            return juce::Result::fail ("The firmware server is currently unavailable.");
+
+        auto xml = url.readEntireXmlStream (false);
+
+        if (xml == nullptr)
+            return juce::Result::fail ("Error connecting to server");
+
+        removeTextElements (*xml);
+        auto tree = juce::ValueTree::fromXml (*xml);
+
+        if (! tree.isValid())
+            return juce::Result::fail ("Could not read server response");
+
+        catalogue = tree;
+
+        juce::Array<juce::ValueTree> others;
+        for (auto entry : catalogue)
+            if (entry.getProperty ("pid").toString().getIntValue() != model)
+                others.add (entry);
+
+        for (auto& entry : others)
+            catalogue.removeChild (entry, nullptr);
+
+        if (catalogue.getNumChildren() == 0)
+            return juce::Result::fail ("No firmware matches in the server, please try again manually!");
+
+        return juce::Result::ok();
+    }
+}

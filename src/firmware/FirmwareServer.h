@@ -1,0 +1,26 @@
+#pragma once
+
+// The maker's firmware server: the catalogue of firmware per model and the files.
+
+#include "DeviceModels.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace orvex
+{
+    // The server's base address, ending in "/". The environment variable
+    // ORVEX_FIRMWARE_SERVER replaces the built-in address (a local mirror, tests).
+    juce::String getFirmwareServerAddress();
+
+    // "firmware.xml", or "firmware-special.xml" for the products that use it.
+    juce::URL getCatalogueUrl (ModelId model);
+
+    // The address of a catalogue entry's file: the base address followed by "fw".
+    juce::URL getFirmwareFileUrl (const juce::String& fw);
+
+    // A GET with a 4 s time-out and at most 5 redirects answers with a 2xx status.
+    bool isServerReachable (const juce::URL& url);
+
+    // Fetches the catalogue and keeps the entries of the model, in document order.
+    juce::Result fetchFirmwareCatalogue (ModelId model, juce::ValueTree& catalogue);
+}

@@ -1,0 +1,244 @@
+#include "FirmwareUpgradeComponent.h"
+
+namespace orvex
+{
+    namespace
+    {
+        constexpr int sliceMs = 33;
+        constexpr int sliceLimit = 180;
+        constexpr int blockSecondPhaseLimit = 30;
+    }
+
+    FirmwareUpgradeComponent::MidiInputHandler::MidiInputHandler (FirmwareUpgradeComponent* o, ModelId m)
+        : owner (o), model (m)
+    {
+    }
+
+    FirmwareUpgradeComponent::MidiInputHandler::~MidiInputHandler()
+    {
+        closeDevices();
+        output.reset();
+    }
+
+    void FirmwareUpgradeComponent::MidiInputHandler::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+    {
+        // Runs on the MIDI input thread: only the reply flags are touched. A message of
+        // fewer than two bytes carries no reply code and is ignored.
+        if (message.getRawDataSize() < 2)
+            return;
+
+        switch (message.getRawData()[1])
+        {
+            case replyConnected:    connected = true; break;
+            case replyErased:       erased = true; break;
+            case replyBlockWritten: blockWritten = true; break;
+            case replyResetDone:    resetDone = true; break;
+            default:                break;
+        }
+    }
+
+    void FirmwareUpgradeComponent::MidiInputHandler::openDevices (const juce::String& portName)
+    {
+        closeDevices();
+
+        auto& ports = MidiPorts::get();
+
+        if (ports.getInputNames().contains (portName))
+            input = ports.openInput (portName, this);
+
+        if (ports.getOutputNames().contains (portName))
+            output = ports.openOutput (portName);
+
+        if (input != nullptr)
+            input->start();
+    }
+
+    void FirmwareUpgradeComponent::MidiInputHandler::closeDevices()
+    {
+        if (input != nullptr)
+        {
+            input->stop();
+            input.reset();
+            output.reset();
+        }
+    }
+
+    bool FirmwareUpgradeComponent::MidiInputHandler::isOpen() const
+    {
+        return input != nullptr && output != nullptr;
+    }
+
+    void FirmwareUpgradeComponent::MidiInputHandler::loadFile (const juce::File& file)
+    {
+        size = 0;
+        image.free();
+        firmwareFile = file;
+
+        juce::MemoryBlock data;
+        juce::FileInputStream stream (file);
+
+        if (stream.openedOk())
+            stream.readIntoMemoryBlock (data);
+
+        image.calloc (data.getSize() + 1);
+        memcpy (image.get(), data.getData(), data.getSize());
+        size = (juce::uint32) data.getSize();
+    }
+
+    void FirmwareUpgradeComponent::MidiInputHandler::clearReplyFlags()
+    {
+        connected = false;
+        erased = false;
+        blockWritten = false;
+        resetDone = false;
+    }
+
+    void FirmwareUpgradeComponent::MidiInputHandler::waitSlice (const std::atomic<bool>& flag)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + sliceMs;
+        auto* mm = juce::MessageManager::getInstance();
+
+        while (! flag && juce::Time::getMillisecondCounterHiRes() < end)
+            mm->runDispatchLoopUntil (1);
+    }
+
+    bool FirmwareUpgradeComponent::MidiInputHandler::waitForFlag (const std::atomic<bool>& flag, int& slices, int limit)
+    {
+        while (! flag)
+        {
+            if (slices >= limit)
+                return false;
+
+            waitSlice (flag);
+            ++slices;
+        }
+
+        return true;
+    }
+
+    void FirmwareUpgradeComponent::MidiInputHandler::sendFrame (const juce::uint8* bytes, int count, double pauseBefore, double pauseAfter)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            pauseFor (pauseBefore);
+            output->sendMessageNow (byteMessage (bytes[i]));
+            pauseFor (pauseAfter);
+        }
+    }
+
+    juce::Result FirmwareUpgradeComponent::MidiInputHandler::runUpgrade()
+    {
+        if (input == nullptr)
+            return juce::Result::fail ("No MIDI input device is open");
+
+        if (output == nullptr)
+            return juce::Result::fail ("No MIDI output device is open");
+
+        if (size < minimumImageSize || size >= imageSizeLimit)
+        {
+            clearReplyFlags();
+            return juce::Result::fail ("Wrong file or cannot find this file!");
+        }
+
+        clearReplyFlags();
+        const int total = (int) size + 3;
+        owner->setUpgradeProgress (0, total);
+        owner->setStatusText ("Connecting...");
+
+        // Connect.
+        const auto connect = makeCommandFrame (commandConnect, 0x00);
+        sendFrame (connect.data(), commandFrameSize, 1.0, 0.0);
+
+        int slices = 0;
+        if (! waitForFlag (connected, slices, sliceLimit))
+        {
+            clearReplyFlags();
+            return juce::Result::fail ("Could not connect to hardware");
+        }
+
+        // Erase.
+        owner->setUpgradeProgress (1, total);
+        owner->setStatusText ("Erasing...");
+        const auto erase = makeCommandFrame (commandErase, getEraseParameter (model));
+        sendFrame (erase.data(), commandFrameSize, 0.0, 1.0);
+        pauseFor (100.0);
+
+        slices = 0;
+        if (! waitForFlag (erased, slices, sliceLimit))
+        {
+            clearReplyFlags();
+            return juce::Result::fail ("Could not erase existing firmware");
+        }
+
+        // Install, block by block. One slice counter serves all blocks: it goes on from
+        // the erase wait's count.
+        owner->setUpgradeProgress (2, total);
+        owner->setStatusText ("Installing...");
+
+        const bool throttle = isThrottleActive();
+        juce::uint32 offset = 0;
+        juce::uint8 sequence = 0;
+        juce::int64 bytesOffered = 0;
+
+        while (offset < size)
+        {
+            const auto block = makeWriteBlock (image.get(), size, offset, sequence);
+            offset += imageBytesPerBlock;
+            ++sequence;
+
+            for (int i = 0; i < writeBlockSize; ++i)
+            {
+                if (throttle && (bytesOffered++ % 2) == 1)
+                    pauseFor (1.0);
+
+                // A reply can only follow the complete block: one that came earlier is
+                // dropped here, just before the last byte goes out, so that a unit that
+                // answers at once is never missed.
+                if (i == writeBlockSize - 1)
+                    blockWritten = false;
+
+                juce::MidiBuffer buffer;
+                buffer.addEvent (byteMessage (block[(size_t) i]), 0);
+                output->sendBlockOfMessagesNow (buffer);
+            }
+
+            bool secondPhase = false;
+
+            while (! blockWritten)
+            {
+                if (! secondPhase && slices >= sliceLimit)
+                {
+                    slices = 0;
+                    secondPhase = true;
+                }
+
+                if (secondPhase && slices >= blockSecondPhaseLimit)
+                {
+                    clearReplyFlags();
+                    return juce::Result::fail ("Could not write new firmware");
+                }
+
+                waitSlice (blockWritten);
+                ++slices;
+            }
+
+            owner->setUpgradeProgress ((int) offset, total);
+        }
+
+        // Reset.
+        owner->setStatusText ("Resetting...");
+        const auto reset = makeCommandFrame (commandReset, 0x00);
+        resetDone = false;
+        sendFrame (reset.data(), commandFrameSize, 2.0, 0.0);
+
+        slices = 0;
+        const bool restarted = waitForFlag (resetDone, slices, sliceLimit);
+        clearReplyFlags();
+
+        if (restarted)
+            return juce::Result::ok();
+
+        return juce::Result::fail ("Your firmware has been upgraded! Power off your unit and wait for 5 seconds, "
+                                   "then turn back on for changes to take effect");
+    }
+}
