@@ -24,6 +24,8 @@ namespace orvex
     void setForceModel (bool force)  { forceModel = force; }
     juce::String getMakerWebAddress() { return ProductInfo::makerWebAddress; }
 
+    void setThrottleOperatingSystem (int type) { operatingSystemCode = type; }
+
     bool isThrottleActive()
     {
         if (operatingSystemCode == 0)

@@ -164,8 +164,10 @@ namespace orvex
     // local file, into the wizard's link object.
     void runFirmwareAcquisition (FirmwareUpgradeComponent& wizard);
 
-    // Whether the byte throttle of the write phase applies on this system.
+    // Whether the byte throttle of the write phase applies: on the operating system
+    // recorded when the wizard opened (Windows 10 and later, Linux).
     bool isThrottleActive();
+    void setThrottleOperatingSystem (int operatingSystemType);
 
     // The maker's web address shown in the manual-mode instruction.
     juce::String getMakerWebAddress();

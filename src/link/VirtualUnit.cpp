@@ -64,6 +64,8 @@ void VirtualZantorUnit::receive (const juce::String& portName, const juce::MidiM
 
     if (portName == upgradePortName)
     {
+        upgradeWire.insert (upgradeWire.end(), raw, raw + size);
+
         if (size == 3 && raw[0] == 0x9F)
             receiveUpgradeByte ((juce::uint8) (((raw[1] & 15) << 4) | (raw[2] & 15)));
         else
@@ -152,6 +154,7 @@ juce::MemoryBlock VirtualZantorUnit::getWrittenImage() const { const juce::Scope
 std::vector<int> VirtualZantorUnit::getBlockSequences() const { const juce::ScopedLock sl (lock); return sequences; }
 juce::StringArray VirtualZantorUnit::getProblems() const  { const juce::ScopedLock sl (lock); return problems; }
 std::vector<juce::uint8> VirtualZantorUnit::getUpgradeBytes() const { const juce::ScopedLock sl (lock); return upgradeBytes; }
+std::vector<juce::uint8> VirtualZantorUnit::getUpgradeWire() const  { const juce::ScopedLock sl (lock); return upgradeWire; }
 void VirtualZantorUnit::setFaults (const Faults& f)       { const juce::ScopedLock sl (lock); faults = f; }
 
 void VirtualZantorUnit::enterUpgradeMode()
@@ -161,6 +164,7 @@ void VirtualZantorUnit::enterUpgradeMode()
     upgradeMode = true;
     frame.clear();
     upgradeBytes.clear();
+    upgradeWire.clear();
     writtenImage.reset();
     sequences.clear();
     blocksInUpgrade = 0;

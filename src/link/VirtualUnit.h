@@ -52,6 +52,7 @@ public:
     std::vector<int> getBlockSequences() const;  // sequence numbers of the blocks received
     juce::StringArray getProblems() const;       // bad checksums, sequences, stray bytes
     std::vector<juce::uint8> getUpgradeBytes() const; // every frame byte received in upgrade mode
+    std::vector<juce::uint8> getUpgradeWire() const;  // the raw messages that carried them
 
     // Ways to misbehave, for tests.
     struct Faults
@@ -85,7 +86,7 @@ private:
 
     bool upgradeMode = false;
     int upgradeRequests = 0, upgradesDone = 0, blocksInUpgrade = 0, expectedSequence = 0;
-    std::vector<juce::uint8> frame, upgradeBytes;
+    std::vector<juce::uint8> frame, upgradeBytes, upgradeWire;
     juce::MemoryBlock writtenImage;
     std::vector<int> sequences;
     juce::StringArray problems;
