@@ -66,7 +66,7 @@ void ToolkitDialogs::launchAsync (juce::DialogWindow::LaunchOptions& options)
 
 int ToolkitDialogs::runModalWindow (juce::DialogWindow& window)
 {
-    window.addToDesktop();
+    window.addToDesktop (window.getDesktopWindowStyleFlags(), nullptr);
     window.setVisible (true);
     return window.runModalLoop();
 }

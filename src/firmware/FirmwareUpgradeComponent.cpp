@@ -515,14 +515,21 @@ namespace orvex
         class WizardWindow final : public juce::DialogWindow
         {
         public:
-            WizardWindow (FirmwareUpgradeComponent* wizard, juce::Component* centreAround)
+            WizardWindow (FirmwareUpgradeComponent* wizard, juce::Component* centreAroundComponentToUse)
                 : juce::DialogWindow (wizardTitle,
                                       juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                                      true, false)
+                                      true, false),
+                  centreAround (centreAroundComponentToUse)
             {
                 setUsingNativeTitleBar (true);
                 setContentOwned (wizard, true);
                 setResizable (false, false);
+            }
+
+            // Placed once it goes on the screen.
+            void addToDesktop (int styleFlags, void* nativeWindowToAttachTo) override
+            {
+                juce::DialogWindow::addToDesktop (styleFlags, nativeWindowToAttachTo);
                 centreAroundComponent (centreAround, getWidth(), getHeight());
             }
 
@@ -548,6 +555,9 @@ namespace orvex
                 if (auto* content = getContentComponent())
                     content->grabKeyboardFocus();
             }
+
+        private:
+            juce::Component::SafePointer<juce::Component> centreAround;
         };
     }
 
