@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The real editor with the virtual unit and a local firmware server: the wizard goes
+# through all five steps in server mode, then again with a local file (M key); the
+# unit's firmware-N.bin equals the file each time.
+source "$(dirname "$0")/lib.sh"
+
+export LAYRA_VIRTUAL_UNIT="$WORK/unit"
+mkdir -p "$WORK/www"
+head -c 4096 /dev/urandom > "$WORK/www/zantor_m+_v2.0.bin"
+cat > "$WORK/www/firmware.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<firmwares>
+  <firmware pid="161" name="Zantor X+" version="1.0" fw="zantor_x+_v1.0.bin"/>
+  <firmware pid="156" name="Zantor M+" version="2.0" fw="zantor_m+_v2.0.bin"/>
+</firmwares>
+XML
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server "$PORT" --bind 127.0.0.1 --directory "$WORK/www" >"$WORK/http.log" 2>&1 &
+APP_PIDS+=("$!")
+export ORVEX_FIRMWARE_SERVER="http://127.0.0.1:$PORT/"
+for _ in $(seq 1 50); do python3 -c "import urllib.request,sys; urllib.request.urlopen(sys.argv[1], timeout=1)" "$ORVEX_FIRMWARE_SERVER" 2>/dev/null && break; sleep 0.1; done
+
+head -c 3000 /dev/urandom > "$WORK/Zantor_M+_V2.1.BIN"
+
+start_x
+start_app
+WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
+focus "$WIN"
+
+step_button() { xdotool mousemove --window "$WIZ" $((17 + 96 * $1 + 45)) 102 click 1; }
+
+# Confirms a chooser ("OK" sits in the 30-pixel strip at the bottom, 90..190 across).
+choose_ok() {
+    local dlg
+    dlg=$(wait_window "$1" 100) || fail "no '$1' chooser"
+    sleep 0.4
+    local h
+    h=$(window_size "$dlg" | cut -dx -f2)
+    xdotool mousemove --window "$dlg" 141 $((h - 21)) click 1
+    for _ in $(seq 1 50); do xdotool search --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done
+    fail "the '$1' chooser stayed open"
+}
+
+wait_gone() { for _ in $(seq 1 "${2:-100}"); do xdotool search --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
+
+run_wizard() {
+    local manual="$1"
+    xdotool mousemove --window "$WIN" 94 557 click 1
+    local box
+    box=$(wait_window "Firmware Upgrader about to start" 50) || fail "no warning"
+    focus "$box"; xdotool key Return
+    WIZ=$(wait_window "^Firmware Upgrade$" 50) || fail "no wizard"
+    focus "$WIZ"
+    note "wizard open"
+
+    step_button 0
+    choose_ok "Choose Your Orvex Device"
+    sleep 0.3
+    [ "$(xdotool getwindowname "$WIZ")" = "Firmware Upgrade: Zantor M+" ] || fail "Connect did not identify the unit ($(xdotool getwindowname "$WIZ"))"
+    note "connected: $(xdotool getwindowname "$WIZ")"
+
+    step_button 1
+    sleep 2
+    step_button 2
+    choose_ok "Choose Your Orvex Device"
+    note "activated"
+
+    if [ "$manual" = yes ]; then
+        # Connect returns to server mode, so M comes just before the fourth step.
+        focus "$WIZ"
+        xdotool key m
+        sleep 0.3
+        [ "$(xdotool getwindowname "$WIZ")" = "Firmware Upgrade [M]" ] || fail "M did not switch to manual mode ($(xdotool getwindowname "$WIZ"))"
+    fi
+
+    step_button 3
+    if [ "$manual" = yes ]; then
+        local fc
+        fc=$(wait_window "Choose The Firmware File" 100) || fail "no file chooser"
+        focus "$fc"
+        sleep 0.5
+        # The toolkit's own chooser (no desktop dialog under Xvfb): type into its file box.
+        local size fw fh
+        size=$(window_size "$fc"); fw=${size%x*}; fh=${size#*x}
+        xdotool mousemove --window "$fc" $((fw / 2)) $((fh - 64)) click 1
+        sleep 0.2
+        xdotool type --delay 5 "$WORK/Zantor_M+_V2.1.BIN"
+        sleep 0.2
+        xdotool mousemove --window "$fc" $((fw - 56)) $((fh - 24)) click 1   # "Open"
+
+        wait_gone "Choose The Firmware File" 50 || fail "the file chooser stayed open"
+    else
+        choose_ok "Firmware Version"
+    fi
+    note "firmware loaded"
+    sleep 1
+
+    step_button 4
+    local done
+    done=$(wait_window "Firmware Upgrade Success" 300) || fail "no success box"
+    note "'$(xdotool getwindowname "$done")'"
+    focus "$done"; xdotool key Return
+    sleep 2.5
+    focus "$WIZ"; xdotool key Escape
+    wait_gone "^Firmware Upgrade$" 50 || fail "the wizard did not close"
+}
+
+run_wizard no
+cmp "$LAYRA_VIRTUAL_UNIT/firmware-1.bin" "$WORK/www/zantor_m+_v2.0.bin" || fail "firmware-1.bin differs from the served file"
+note "firmware-1.bin equals the served file"
+
+run_wizard yes
+python3 - "$LAYRA_VIRTUAL_UNIT/firmware-2.bin" "$WORK/Zantor_M+_V2.1.BIN" <<'PY' || fail "firmware-2.bin differs from the local file"
+import sys
+got = open(sys.argv[1], 'rb').read(); want = open(sys.argv[2], 'rb').read()
+assert got[:len(want)] == want and set(got[len(want):]) <= {0} and len(got) % 512 == 0, (len(got), len(want))
+PY
+note "firmware-2.bin holds the local file (padded to whole blocks)"
+
+focus "$WIN"
+xdotool key Escape
+wait_exit "$APP_PID" 100 || fail "Escape did not end the editor"
