@@ -1,5 +1,6 @@
 #include "MappableButton.h"
 
+#include "model/Captions.h"
 #include "model/ZantorPlus.h"
 
 ControlMode currentMode()
@@ -133,34 +134,5 @@ void MappableButton::updateCaption()
 
 juce::String MappableButton::getCaptionText() const
 {
-    const auto mode = currentMode();
-    const int v = getValue();
-
-    if (mode == modeUsrdefHui)
-    {
-        const auto i = huiPairIndexOrDefault (kind, getValue1(), getValue2());
-        const auto n = functionIndex (mode, kind, i);
-        return valueLabel (mode, kind, n, nibbleCC);
-    }
-
-    if (mode == modeProTools)
-        return functionName (mode, kind, functionIndex (mode, kind, v));
-
-    const auto t = slotType (mode, id);
-
-    switch (t)
-    {
-        case 0:
-            return {};
-        case nibbleNote:
-            if (mode == modeLogic)
-                return functionName (mode, kind, functionIndex (mode, kind, v));
-            return noteName (v);
-        case nibbleCC:
-            return juce::String::formatted ("CC%d", v);
-        case nibblePitch:
-            return juce::String::formatted ("PB.%d", slotChannel (mode, id));
-        default:
-            return "ErrMidiMsgType";
-    }
+    return captionText (currentMode(), kind, id, getValue(), getValue1(), getValue2());
 }

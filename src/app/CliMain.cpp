@@ -1,0 +1,40 @@
+// layra-cli: the mapping tools of Zantor M+/X+ Layra from a terminal.
+
+#include <juce_events/juce_events.h>
+
+#include "LayraCli.h"
+#include "link/VirtualUnit.h"
+#include "model/SettingsLocation.h"
+#include "model/ZantorPlus.h"
+
+int main (int argc, char** argv)
+{
+    // The toolkit's message and timer machinery, without any window.
+    juce::ScopedJuceInitialiser_GUI toolkit;
+
+    // The tool shares the editor's store, but never writes the editor's settings file.
+    juce::TemporaryFile scratch;
+    scratch.getFile().createDirectory();
+    SettingsLocation::set (std::make_unique<FolderSettingsLocation> (scratch.getFile()));
+
+    fillPitchBendLabels();
+    installVirtualUnitFromEnvironment();
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    juce::MemoryOutputStream out, err;
+    const int status = runLayraCli (args, out, err);
+
+    std::fwrite (out.getData(), 1, out.getDataSize(), stdout);
+    std::fwrite (err.getData(), 1, err.getDataSize(), stderr);
+
+    if (ZantorPlus::getInstanceWithoutCreating() != nullptr)
+        ZantorPlus::deleteInstance();
+
+    uninstallVirtualUnit();
+    SettingsLocation::set (nullptr);
+    scratch.getFile().deleteRecursively();
+    return status;
+}

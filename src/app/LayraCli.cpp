@@ -1,0 +1,477 @@
+#include "LayraCli.h"
+
+#include "link/DeviceSelectComponent.h"
+#include "link/MappingTransfer.h"
+#include "link/MidiPorts.h"
+#include "model/Captions.h"
+#include "model/ProductInfo.h"
+#include "model/ZantorPlus.h"
+
+#include <map>
+
+namespace
+{
+    const char* const toolHelp =
+        "usage: layra-cli <command> [options]\n"
+        "\n"
+        "The mapping tools of Zantor M+/X+ Layra, without a window.\n"
+        "\n"
+        "commands:\n"
+        "  show FILE.layra                 the map as a table, with the captions the editor shows\n"
+        "  check FILE.layra                values out of range, missing or repeated controls, unknown kinds and types\n"
+        "  defaults MODE -o FILE.layra     the default map of a mode, as \"Save File\" writes it\n"
+        "  export [FILE.layra | --mode MODE] [--view m+|x+] [--jog-page 0|1|2] -o OUT.syx\n"
+        "                                  the bytes \"Send Data\" puts on the wire\n"
+        "  send FILE.layra --port NAME [--view m+|x+]\n"
+        "                                  loads a map and sends it to the unit\n"
+        "  ports                           the MIDI output ports; * marks those \"Connect\" offers\n"
+        "\n"
+        "MODE is one of mackie, logic, pro-tools, usrdef-mcp, usrdef-hui.\n"
+        "'layra-cli COMMAND --help' describes one command.\n";
+
+    const std::map<juce::String, const char*> commandHelp = {
+        { "show", "usage: layra-cli show FILE.layra\n\n"
+                  "Loads the file as the editor's \"Load File\" does and prints one row per control: id,\n"
+                  "kind, the control's place on the unit, type, channel, value, value1, value2, velo\n"
+                  "and the caption the editor shows for it.\n" },
+        { "check", "usage: layra-cli check FILE.layra\n\n"
+                   "Loads the file as the editor does and reports, one line each with the control id,\n"
+                   "every value outside its range, missing and repeated controls, and unknown kinds\n"
+                   "and types. Exit status: 0 clean, 1 findings, 2 the file cannot be read.\n" },
+        { "defaults", "usage: layra-cli defaults MODE -o FILE.layra\n\n"
+                      "Writes the default map of a mode, byte for byte what \"Save File\" writes right\n"
+                      "after start in that mode. MODE: mackie, logic, pro-tools, usrdef-mcp, usrdef-hui.\n" },
+        { "export", "usage: layra-cli export [FILE.layra | --mode MODE] [--view m+|x+] [--jog-page 0|1|2] -o OUT.syx\n\n"
+                    "Writes the exact bytes \"Send Data\" puts on the wire (header, 98 blocks, closing\n"
+                    "message) as a raw file for SysEx tools and 'amidi -s'. A file replaces the map of\n"
+                    "its mode as \"Load File\" does; --mode uses the mode's defaults. Defaults: view m+,\n"
+                    "jog page 0.\n" },
+        { "send", "usage: layra-cli send FILE.layra --port NAME [--view m+|x+]\n\n"
+                  "Loads the file and sends it to the MIDI output port NAME, as \"Send Data\" does.\n"
+                  "With LAYRA_VIRTUAL_UNIT naming a folder the virtual unit's port is there too.\n" },
+        { "ports", "usage: layra-cli ports\n\n"
+                   "Lists the MIDI output ports; a * marks the ports the editor's \"Connect\" offers.\n" },
+    };
+
+    struct Io
+    {
+        juce::OutputStream& out;
+        juce::OutputStream& err;
+
+        int fail (const juce::String& message, int status = 2)
+        {
+            err << "layra-cli: " << message << "\n";
+            return status;
+        }
+    };
+
+    // Options of the form "--name value" or "-o value"; the rest are positional.
+    struct Arguments
+    {
+        juce::StringArray positional;
+        std::map<juce::String, juce::String> options;
+        juce::String error;
+
+        Arguments (const juce::StringArray& args, int from, const juce::StringArray& known)
+        {
+            for (int i = from; i < args.size(); ++i)
+            {
+                const auto& a = args[i];
+
+                if (a.startsWith ("-") && a.length() > 1)
+                {
+                    if (! known.contains (a))
+                    {
+                        error = "unknown option " + a;
+                        return;
+                    }
+
+                    if (i + 1 >= args.size())
+                    {
+                        error = a + " needs a value";
+                        return;
+                    }
+
+                    options[a] = args[++i];
+                }
+                else
+                {
+                    positional.add (a);
+                }
+            }
+        }
+
+        bool has (const juce::String& name) const { return options.count (name) > 0; }
+        juce::String get (const juce::String& name) const { auto it = options.find (name); return it != options.end() ? it->second : juce::String(); }
+    };
+
+    bool parseMode (const juce::String& key, ControlMode& mode)
+    {
+        for (int m = 0; m < numControlModes; ++m)
+            if (modeKey (m) == key)
+            {
+                mode = m;
+                return true;
+            }
+
+        return false;
+    }
+
+    bool parseView (const juce::String& text, bool& extender)
+    {
+        if (text.isEmpty() || text == "m+") { extender = false; return true; }
+        if (text == "x+")                   { extender = true; return true; }
+        return false;
+    }
+
+    juce::File fileArgument (const juce::String& path)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+
+    juce::Result loadInto (ZantorPlus& store, const juce::String& path)
+    {
+        const auto file = fileArgument (path);
+
+        if (! file.existsAsFile())
+            return juce::Result::fail (path + ": no such file");
+
+        auto result = store.loadMapping (file);
+        return result.failed() ? juce::Result::fail (path + ": " + result.getErrorMessage()) : result;
+    }
+
+    juce::String column (const juce::String& text, int width)
+    {
+        return text.paddedRight (' ', width) + " ";
+    }
+
+    //==============================================================================
+    int show (const juce::StringArray& args, Io& io, ZantorPlus& store)
+    {
+        Arguments a (args, 1, {});
+        if (a.error.isNotEmpty() || a.positional.size() != 1)
+            return io.fail (a.error.isNotEmpty() ? a.error : "show takes one FILE.layra (see 'layra-cli show --help')");
+
+        if (auto r = loadInto (store, a.positional[0]); r.failed())
+            return io.fail (r.getErrorMessage());
+
+        const auto mode = store.getMode();
+        const auto map = store.getCurrentMap();
+
+        io.out << "map: " << map.getProperty (MapIds::name).toString() << " (mode " << modeKey (mode)
+               << ", protocol " << protocolName (store.getProtocol()) << ")\n";
+        io.out << column ("id", 3) << column ("kind", 12) << column ("place", 22) << column ("type", 5)
+               << column ("chan", 4) << column ("value", 5) << column ("value1", 6) << column ("value2", 6)
+               << column ("velo", 4) << "caption\n";
+
+        for (auto control : map.getChildWithName (MapIds::controls))
+        {
+            const int id = control.getProperty (MapIds::id);
+            io.out << column (control.getProperty (MapIds::id).toString(), 3)
+                   << column (control.getProperty (MapIds::kind).toString(), 12)
+                   << column (controlPlaceName (id), 22)
+                   << column (control.getProperty (MapIds::type).toString(), 5)
+                   << column (control.getProperty (MapIds::chan).toString(), 4)
+                   << column (control.getProperty (MapIds::value).toString(), 5)
+                   << column (control.getProperty (MapIds::value1).toString(), 6)
+                   << column (control.getProperty (MapIds::value2).toString(), 6)
+                   << column (control.getProperty (MapIds::velo).toString(), 4)
+                   << "\"" << captionOfControl (mode, id, control) << "\"\n";
+        }
+
+        return 0;
+    }
+
+    //==============================================================================
+    bool isWholeNumber (const juce::var& v)
+    {
+        auto text = v.toString().trim();
+
+        if (text.startsWithChar ('-'))
+            text = text.substring (1);
+
+        return text.isNotEmpty() && text.length() < 10 && text.containsOnly ("0123456789");
+    }
+
+    int check (const juce::StringArray& args, Io& io, ZantorPlus& store)
+    {
+        Arguments a (args, 1, {});
+        if (a.error.isNotEmpty() || a.positional.size() != 1)
+            return io.fail (a.error.isNotEmpty() ? a.error : "check takes one FILE.layra (see 'layra-cli check --help')");
+
+        if (auto r = loadInto (store, a.positional[0]); r.failed())
+            return io.fail (r.getErrorMessage(), 2);
+
+        const auto map = store.getCurrentMap();
+        juce::StringArray findings;
+
+        // The loaded map carries its mode key; what the file said is read from the file.
+        if (auto xml = juce::XmlDocument::parse (fileArgument (a.positional[0])))
+        {
+            const auto key = xml->getStringAttribute ("mode");
+            ControlMode ignored;
+
+            if (! parseMode (key, ignored))
+                findings.add ("map: " + (key.isEmpty() ? juce::String ("no mode") : "unknown mode '" + key + "'") + ", read as mackie");
+        }
+
+        const auto controls = map.getChildWithName (MapIds::controls);
+        if (! controls.isValid())
+            findings.add ("map: no \"controls\" element");
+
+        std::map<int, int> seen;
+
+        for (auto control : controls)
+        {
+            if (! control.hasType (MapIds::control))
+            {
+                findings.add ("element <" + control.getType().toString() + ">: not a control");
+                continue;
+            }
+
+            const auto idVar = control.getProperty (MapIds::id);
+            const int id = idVar;
+
+            if (! isWholeNumber (idVar) || id < firstControlId || id > lastControlId)
+            {
+                findings.add ("control " + (idVar.toString().isEmpty() ? juce::String ("without id") : "'" + idVar.toString() + "'")
+                              + ": id outside 1..89");
+                continue;
+            }
+
+ const auto who = "control " + juce::String (id) + ": ";
+            ++seen[id];
+
+            const auto kind = control.getProperty (MapIds::kind).toString();
+            if (! control.hasProperty (MapIds::kind))
+                findings.add (who + "no kind");
+            else if (kindName (kindFromName (kind)) != kind)
+                findings.add (who + "unknown kind '" + kind + "'");
+
+            const auto type = control.getProperty (MapIds::type).toString();
+            if (! control.hasProperty (MapIds::type))
+                findings.add (who + "no type");
+            else if (typeName (typeFromName (type)) != type)
+                findings.add (who + "unknown type '" + type + "'");
+
+            struct Range { const juce::Identifier* name; int low, high; };
+            const Range ranges[] = { { &MapIds::chan, 1, 16 }, { &MapIds::value, 0, 127 }, { &MapIds::value1, 0, 127 },
+                                     { &MapIds::value2, 0, 127 }, { &MapIds::velo, 0, 127 } };
+
+            for (auto& r : ranges)
+            {
+                const auto v = control.getProperty (*r.name);
+
+                if (! control.hasProperty (*r.name))
+                    findings.add (who + "no " + r.name->toString());
+                else if (! isWholeNumber (v))
+                    findings.add (who + r.name->toString() + " '" + v.toString() + "' is not a number");
+                else if ((int) v < r.low || (int) v > r.high)
+                    findings.add (who + r.name->toString() + " " + v.toString() + " outside " + juce::String (r.low) + ".." + juce::String (r.high));
+            }
+        }
+
+        for (int id = firstControlId; id <= lastControlId; ++id)
+        {
+            if (seen.count (id) == 0)
+                findings.add ("control " + juce::String (id) + ": missing");
+            else if (seen[id] > 1)
+                findings.add ("control " + juce::String (id) + ": appears " + juce::String (seen[id]) + " times");
+        }
+
+        for (auto& f : findings)
+            io.out << f << "\n";
+
+        if (findings.isEmpty())
+            io.out << a.positional[0] << ": no findings\n";
+
+        return findings.isEmpty() ? 0 : 1;
+    }
+
+    //==============================================================================
+    int defaults (const juce::StringArray& args, Io& io, ZantorPlus& store)
+    {
+        Arguments a (args, 1, { "-o" });
+        ControlMode mode = modeMackie;
+
+        if (a.error.isNotEmpty())
+            return io.fail (a.error);
+        if (a.positional.size() != 1 || ! parseMode (a.positional[0], mode))
+            return io.fail ("defaults needs a MODE: mackie, logic, pro-tools, usrdef-mcp or usrdef-hui");
+        if (! a.has ("-o"))
+            return io.fail ("defaults needs -o FILE.layra");
+
+        store.setMode (mode);
+        store.setProtocol (store.getProtocol());
+
+        if (auto r = store.saveMapping (fileArgument (a.get ("-o"))); r.failed())
+            return io.fail (r.getErrorMessage(), 1);
+
+        return 0;
+    }
+
+    int exportTransfer (const juce::StringArray& args, Io& io, ZantorPlus& store)
+    {
+        Arguments a (args, 1, { "-o", "--mode", "--view", "--jog-page" });
+        bool extender = false;
+
+        if (a.error.isNotEmpty())
+            return io.fail (a.error);
+        if (! a.has ("-o"))
+            return io.fail ("export needs -o OUT.syx");
+        if (a.positional.size() > 1 || (a.positional.size() == 1 && a.has ("--mode")))
+            return io.fail ("export takes either one FILE.layra or --mode MODE");
+        if (! parseView (a.get ("--view"), extender))
+            return io.fail ("--view is m+ or x+");
+
+        const auto pageText = a.has ("--jog-page") ? a.get ("--jog-page") : juce::String ("0");
+        if (pageText != "0" && pageText != "1" && pageText != "2")
+            return io.fail ("--jog-page is 0, 1 or 2");
+
+        if (a.positional.size() == 1)
+        {
+            if (auto r = loadInto (store, a.positional[0]); r.failed())
+                return io.fail (r.getErrorMessage());
+        }
+        else
+        {
+            ControlMode mode = modeMackie;
+            if (a.has ("--mode") && ! parseMode (a.get ("--mode"), mode))
+                return io.fail ("unknown mode '" + a.get ("--mode") + "'");
+
+            store.setMode (mode);
+            store.setProtocol (store.getProtocol());
+        }
+
+        jogPage = pageText.getIntValue();
+        const auto bytes = MappingTransfer::build (store.getCurrentMap(), store.getMode(), extender ? 161 : 156).toBytes();
+        jogPage = 0;
+
+        const auto out = fileArgument (a.get ("-o"));
+        if (! out.replaceWithData (bytes.getData(), bytes.getSize()))
+            return io.fail ("could not write " + a.get ("-o"), 1);
+
+        return 0;
+    }
+
+    int send (const juce::StringArray& args, Io& io, ZantorPlus& store)
+    {
+        Arguments a (args, 1, { "--port", "--view" });
+        bool extender = false;
+
+        if (a.error.isNotEmpty())
+            return io.fail (a.error);
+        if (a.positional.size() != 1)
+            return io.fail ("send takes one FILE.layra (see 'layra-cli send --help')");
+        if (! a.has ("--port"))
+            return io.fail ("send needs --port NAME");
+        if (! parseView (a.get ("--view"), extender))
+            return io.fail ("--view is m+ or x+");
+
+        if (auto r = loadInto (store, a.positional[0]); r.failed())
+            return io.fail (r.getErrorMessage());
+
+        store.setOutputDeviceName (a.get ("--port"));
+        extenderView = extender;
+        const auto result = store.sendMapping();
+        extenderView = false;
+
+        if (result.failed())
+            return io.fail (result.getErrorMessage(), 1);
+
+        io.out << "Done!\n";
+        return 0;
+    }
+
+    int ports (const juce::StringArray& args, Io& io)
+    {
+        if (args.size() > 1)
+            return io.fail ("ports takes no arguments");
+
+        juce::StringArray listed;
+
+        for (auto& name : MidiPorts::get().getOutputNames())
+        {
+            if (name.trim().isEmpty() || listed.contains (name))
+                continue;
+
+            listed.add (name);
+            io.out << (isUnitPortName (name) ? "* " : "  ") << name << "\n";
+        }
+
+        if (listed.isEmpty())
+            io.out << "(no MIDI output ports)\n";
+
+        return 0;
+    }
+}
+
+juce::String controlPlaceName (int id)
+{
+    const auto strip = [] (int s, const char* what) { return "strip " + juce::String (s) + " " + what; };
+
+    if (id >= 1 && id <= 8)   return strip (id, "record");
+    if (id >= 9 && id <= 16)  return strip (id - 8, "solo");
+    if (id >= 17 && id <= 24) return strip (id - 16, "mute");
+    if (id >= 25 && id <= 32) return strip (id - 24, "select");
+    if (id >= 33 && id <= 40) return strip (id - 32, "knob push");
+    if (id >= 41 && id <= 48) return strip (id - 40, "fader touch");
+    if (id >= 65 && id <= 72) return strip (id - 64, "knob");
+    if (id >= 77 && id <= 84) return strip (id - 76, "fader");
+
+    static const std::map<int, const char*> named = {
+        { 49, "lock key" }, { 50, "master solo" }, { 51, "master mute" }, { 52, "master select" },
+        { 53, "master fader touch" }, { 54, "key 1<" }, { 55, "key >1" }, { 56, "key <<8" }, { 57, "key 8>>" },
+        { 58, "rewind key" }, { 59, "fast forward key" }, { 60, "play key" }, { 61, "stop key" },
+        { 62, "record key" }, { 63, "loop key" }, { 64, "wide key (scrub)" },
+        { 73, "jog wheel left" }, { 74, "jog wheel right" }, { 75, "jog page 1 key" }, { 76, "jog page 2 key" },
+        { 85, "master fader" }, { 86, "jog page 1 left" }, { 87, "jog page 1 right" },
+        { 88, "jog page 2 left" }, { 89, "jog page 2 right" },
+    };
+
+    auto it = named.find (id);
+    return it != named.end() ? juce::String (it->second) : juce::String ("(none)");
+}
+
+int runLayraCli (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+{
+    Io io { out, err };
+
+    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
+    {
+        (args.isEmpty() ? err : out) << toolHelp;
+        return args.isEmpty() ? 2 : 0;
+    }
+
+    if (args[0] == "--version")
+    {
+        out << "layra-cli " << ProductInfo::versionNumber << "\n";
+        return 0;
+    }
+
+    const auto command = args[0];
+    auto help = commandHelp.find (command);
+
+    if (help == commandHelp.end())
+        return io.fail ("unknown command '" + command + "' (see 'layra-cli --help')");
+
+    if (args.contains ("--help") || args.contains ("-h"))
+    {
+        out << help->second;
+        return 0;
+    }
+
+    if (command == "ports")
+        return ports (args, io);
+
+    auto* store = ZantorPlus::getInstance();
+
+    if (store == nullptr)
+        return io.fail ("the mapping store is not available");
+
+    if (command == "show")     return show (args, io, *store);
+    if (command == "check")    return check (args, io, *store);
+    if (command == "defaults") return defaults (args, io, *store);
+    if (command == "export")   return exportTransfer (args, io, *store);
+    return send (args, io, *store);
+}

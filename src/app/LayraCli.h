@@ -1,0 +1,13 @@
+#pragma once
+
+// layra-cli: the mapping tools from a terminal (show, check, defaults, export, send,
+// ports), built on the same store and transfer as the editor.
+
+#include <juce_core/juce_core.h>
+
+// Runs one command line (without the program name). Normal output goes to out, errors
+// to err; returns the exit status.
+int runLayraCli (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err);
+
+// Where a control sits on the unit ("strip 3 mute", "jog wheel left", "master fader").
+juce::String controlPlaceName (int id);

@@ -1,0 +1,314 @@
+#include "editor/EditorTestFixture.h"
+#include "MappingFileFixtures.h"
+#include "ExpectedDefaults.h"
+
+#include "app/LayraCli.h"
+#include "link/VirtualUnit.h"
+#include "model/Captions.h"
+
+namespace
+{
+    struct Run
+    {
+        int status = -1;
+        juce::String out;
+    };
+
+    // Runs the real layra-cli program.
+    Run runTool (const juce::StringArray& args)
+    {
+        juce::StringArray command { LAYRA_CLI_PATH };
+        command.addArray (args);
+
+        juce::ChildProcess process;
+        Run r;
+
+        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return r;
+
+        r.out = process.readAllProcessOutput();
+        process.waitForProcessToFinish (30000);
+        r.status = (int) process.getExitCode();
+        return r;
+    }
+
+    // Runs the commands in this process, with separate output and error text.
+    struct InProcess
+    {
+        int status = -1;
+        juce::String out, err;
+    };
+
+    InProcess runHere (const juce::StringArray& args)
+    {
+        juce::MemoryOutputStream out, err;
+        InProcess r;
+        r.status = runLayraCli (args, out, err);
+        r.out = out.toString();
+        r.err = err.toString();
+        return r;
+    }
+
+    juce::MemoryBlock contents (const juce::File& f)
+    {
+        juce::MemoryBlock m;
+        f.loadFileAsData (m);
+        return m;
+    }
+}
+
+class Cli : public EditorTest {};
+
+TEST_F (Cli, DefaultsEqualTheEditorsSavedFileForEveryMode)
+{
+    for (int mode = 0; mode < numControlModes; ++mode)
+    {
+        SCOPED_TRACE (modeKey (mode).toStdString());
+        resetStoreForTest();
+        panel = std::make_unique<ContentComponent>();
+        enterMode (mode);
+
+        auto saved = tempFile ("editor-" + modeKey (mode) + ".layra");
+        dialogs->fileToSave = saved;
+        click (panel->saveButton);
+        ASSERT_TRUE (saved.existsAsFile());
+
+        auto written = tempFile ("cli-" + modeKey (mode) + ".layra");
+        auto run = runTool ({ "defaults", modeKey (mode), "-o", written.getFullPathName() });
+        ASSERT_EQ (run.status, 0) << run.out;
+        EXPECT_EQ (contents (written), contents (saved));
+    }
+}
+
+TEST_F (Cli, ExportEqualsWhatSendDataPutsOnTheWire)
+{
+    // A user-defined map loaded from a file, the extender view, jog page 1.
+    auto file = tempFile ("mine.layra");
+    std::vector<FileControl> controls;
+    for (int id = 1; id <= 89; ++id)
+    {
+        auto d = Expected::mcpDefault (id);
+        controls.push_back ({ id, d.type, d.chan, d.value, d.velo });
+    }
+    controls[64] = { 65, "cc", 2, 30, 9 };
+    controls[1] = { 2, "note", 5, 70, 127 };
+    controls[72] = { 73, "cc", 1, 60, 11 };
+    controls[85] = { 86, "note", 3, 33, 127 };
+    controls[76] = { 77, "pitch", 4, 0, 0 };
+    writeMapFile (file, "usrdef-mcp", controls);
+
+    auto bus = std::make_shared<VirtualMidiBus>();
+    VirtualZantorUnit unit (bus, 156);
+    MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
+    store().setOutputDeviceName (unit.getPortName());
+
+    dialogs->fileToOpen = file;
+    click (panel->loadButton);
+    press ('X');
+    click (75);
+    ASSERT_EQ (jogPage, 1);
+    click (panel->sendButton);
+    ASSERT_EQ (dialogs->last()->message, "Done!");
+    MidiPorts::set (nullptr);
+
+    auto exported = tempFile ("out.syx");
+    auto run = runTool ({ "export", file.getFullPathName(), "--view", "x+", "--jog-page", "1", "-o", exported.getFullPathName() });
+    ASSERT_EQ (run.status, 0) << run.out;
+    EXPECT_EQ (contents (exported), unit.getTransfer (0).bytes);
+    EXPECT_EQ (contents (exported).getSize(), 9u + 98u * 18u + 3u);
+
+    // The default map of a mode, without a file.
+    auto defaults = tempFile ("hui.syx");
+    ASSERT_EQ (runTool ({ "export", "--mode", "usrdef-hui", "-o", defaults.getFullPathName() }).status, 0);
+    auto bytes = contents (defaults);
+    EXPECT_EQ (static_cast<const juce::uint8*> (bytes.getData())[5], 1); // HUI
+    EXPECT_EQ (static_cast<const juce::uint8*> (bytes.getData())[4], 0x1C); // M+
+}
+
+TEST_F (Cli, SendToTheVirtualUnitRecordsWhatExportWrites)
+{
+    auto folder = tempFile ("unit");
+    folder.createDirectory();
+    auto file = tempFile ("map.layra");
+    writeMapFile (file, "logic", { { 1, "note", 1, 5, 127 } });
+
+    setenv ("LAYRA_VIRTUAL_UNIT", folder.getFullPathName().toRawUTF8(), 1);
+    auto ports = runTool ({ "ports" });
+    auto sent = runTool ({ "send", file.getFullPathName(), "--port", "Zantor M+ (virtual)" });
+    auto refused = runTool ({ "send", file.getFullPathName(), "--port", "Zantor M+ Gone" });
+    unsetenv ("LAYRA_VIRTUAL_UNIT");
+
+    EXPECT_TRUE (ports.out.contains ("* Zantor M+ (virtual)")) << ports.out;
+    EXPECT_EQ (sent.status, 0) << sent.out;
+    EXPECT_EQ (refused.status, 1);
+    EXPECT_TRUE (refused.out.contains ("Zantor M+ Gone: device does not exist")) << refused.out;
+
+    auto exported = tempFile ("map.syx");
+    ASSERT_EQ (runTool ({ "export", file.getFullPathName(), "-o", exported.getFullPathName() }).status, 0);
+    EXPECT_EQ (contents (folder.getChildFile ("transfer-1.bin")), contents (exported));
+}
+
+TEST_F (Cli, ShowMatchesTheCaptionsOfThePanels)
+{
+    auto file = tempFile ("mackie.layra");
+    ASSERT_EQ (runHere ({ "defaults", "mackie", "-o", file.getFullPathName() }).status, 0);
+
+    resetStoreForTest();
+    auto shown = runHere ({ "show", file.getFullPathName() });
+    ASSERT_EQ (shown.status, 0) << shown.err;
+
+    juce::StringArray lines;
+    lines.addLines (shown.out);
+    EXPECT_EQ (lines[0], "map: Mackie (mode mackie, protocol MCP)");
+
+    std::map<int, juce::String> captionOfId;
+    for (int i = 2; i < lines.size(); ++i)
+        if (lines[i].isNotEmpty())
+            captionOfId[lines[i].getIntValue()] = lines[i].fromFirstOccurrenceOf ("\"", false, false).upToLastOccurrenceOf ("\"", false, false);
+
+    ASSERT_EQ (captionOfId.size(), 89u);
+
+    int compared = 0;
+    for (auto* section : { (juce::Component*) &panel->mixerSection, (juce::Component*) &panel->controlSection })
+    {
+        for (auto* child : section->getChildren())
+        {
+            if (auto* b = dynamic_cast<MappableButton*> (child))
+            {
+                const auto text = b->getCaptionLabel() != nullptr ? b->getCaptionLabel()->getText() : b->getButtonText();
+                EXPECT_EQ (captionOfId[b->getId()], text) << "control " << b->getId();
+                ++compared;
+            }
+        }
+    }
+
+    EXPECT_EQ (compared, 85);
+    EXPECT_TRUE (lines[2].startsWith ("1   button       strip 1 record"));
+    EXPECT_TRUE (shown.out.contains ("85  master-fader master fader")) << shown.out;
+}
+
+TEST_F (Cli, CheckFindsBrokenFiles)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String content;
+        int status;
+        juce::StringArray findings;
+    };
+
+    auto fullMap = [] (const char* mode, std::function<void (juce::String&, int)> tweak)
+    {
+        juce::String text;
+        text << "<map mode=\"" << mode << "\" name=\"x\" protocol=\"0\"><controls>";
+        for (int id = 1; id <= 89; ++id)
+        {
+            juce::String c;
+            c << "<control id=\"" << id << "\" kind=\"" << kindName (controlKind (id)) << "\" type=\"note\" chan=\"1\" value=\"0\" value1=\"0\" value2=\"0\" velo=\"127\"/>";
+            tweak (c, id);
+            text << c;
+        }
+        return text + "</controls></map>";
+    };
+
+    const Case cases[] = {
+        { "clean.layra", fullMap ("usrdef-mcp", [] (juce::String&, int) {}), 0, {} },
+        { "ranges.layra", fullMap ("usrdef-mcp", [] (juce::String& c, int id)
+          {
+              if (id == 3)  c = c.replace ("chan=\"1\"", "chan=\"17\"");
+              if (id == 4)  c = c.replace ("value=\"0\"", "value=\"128\"");
+              if (id == 5)  c = c.replace ("velo=\"127\"", "velo=\"-1\"");
+              if (id == 6)  c = c.replace ("value2=\"0\"", "value2=\"abc\"");
+          }), 1,
+          { "control 3: chan 17 outside 1..16", "control 4: value 128 outside 0..127", "control 5: velo -1 outside 0..127",
+            "control 6: value2 'abc' is not a number" } },
+        { "kinds.layra", fullMap ("logic", [] (juce::String& c, int id)
+          {
+              if (id == 7) c = c.replace ("kind=\"button\"", "kind=\"slider\"");
+              if (id == 8) c = c.replace ("type=\"note\"", "type=\"sysex\"");
+              if (id == 9) c = c.replace ("type=\"note\"", "type=\"CC\"");
+          }), 1,
+          { "control 7: unknown kind 'slider'", "control 8: unknown type 'sysex'", "control 9: unknown type 'CC'" } },
+        { "missing.layra", fullMap ("mackie", [] (juce::String& c, int id)
+          {
+              if (id == 10) c = {};
+              if (id == 11) c = c + c;
+              if (id == 12) c = c.replace (" velo=\"127\"", "");
+          }), 1,
+          { "control 12: no velo", "control 10: missing", "control 11: appears 2 times" } },
+        { "mode.layra", fullMap ("MACKIE", [] (juce::String&, int) {}), 1, { "map: unknown mode 'MACKIE', read as mackie" } },
+        { "ids.layra", fullMap ("mackie", [] (juce::String& c, int id) { if (id == 13) c += "<control id=\"90\"/>"; }), 1,
+          { "control '90': id outside 1..89" } },
+        { "not-xml.layra", "hello", 2, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        resetStoreForTest();
+        auto file = tempFile (c.name);
+        file.replaceWithText (c.content);
+
+        auto r = runHere ({ "check", file.getFullPathName() });
+        EXPECT_EQ (r.status, c.status) << r.out << r.err;
+
+        juce::StringArray lines;
+        lines.addLines (r.out.trim());
+        if (c.status == 1)
+            EXPECT_EQ (lines, c.findings);
+        if (c.status == 2)
+            EXPECT_TRUE (r.err.contains ("Could not load mapping data")) << r.err;
+    }
+
+    EXPECT_EQ (runTool ({ "check", tempFile ("ranges.layra").getFullPathName() }).status, 1);
+    EXPECT_EQ (runTool ({ "check", tempFile ("absent.layra").getFullPathName() }).status, 2);
+}
+
+TEST_F (Cli, HelpAndErrors)
+{
+    auto help = runHere ({ "--help" });
+    EXPECT_EQ (help.status, 0);
+    EXPECT_TRUE (help.out.contains ("usage: layra-cli <command>"));
+
+    for (auto* command : { "show", "check", "defaults", "export", "send", "ports" })
+    {
+        auto r = runHere ({ command, "--help" });
+        EXPECT_EQ (r.status, 0) << command;
+        EXPECT_TRUE (r.out.startsWith (juce::String ("usage: layra-cli ") + command)) << r.out;
+    }
+
+    struct Bad { juce::StringArray args; const char* error; };
+    const Bad bad[] = {
+        { {}, "usage: layra-cli" },
+        { { "frobnicate" }, "unknown command 'frobnicate'" },
+        { { "defaults", "cubase", "-o", "x.layra" }, "defaults needs a MODE" },
+        { { "defaults", "mackie" }, "defaults needs -o FILE.layra" },
+        { { "export", "--mode", "mackie", "--view", "z+", "-o", "x.syx" }, "--view is m+ or x+" },
+        { { "export", "--mode", "mackie", "--jog-page", "3", "-o", "x.syx" }, "--jog-page is 0, 1 or 2" },
+        { { "export", "--mode", "mackie", "-o" }, "-o needs a value" },
+        { { "send", "x.layra" }, "send needs --port NAME" },
+        { { "show", "--colour", "red" }, "unknown option --colour" },
+    };
+
+    for (auto& b : bad)
+    {
+        auto r = runHere (b.args);
+        EXPECT_NE (r.status, 0) << b.args.joinIntoString (" ");
+        EXPECT_TRUE (r.err.contains (b.error)) << r.err;
+        EXPECT_EQ (r.out, "");
+    }
+
+    auto tool = runTool ({ "frobnicate" });
+    EXPECT_EQ (tool.status, 2);
+}
+
+TEST (PlaceNames, EveryControlHasOne)
+{
+    for (int id = 1; id <= 89; ++id)
+        EXPECT_NE (controlPlaceName (id), "(none)") << id;
+
+    EXPECT_EQ (controlPlaceName (19), "strip 3 mute");
+    EXPECT_EQ (controlPlaceName (73), "jog wheel left");
+    EXPECT_EQ (controlPlaceName (85), "master fader");
+    EXPECT_EQ (controlPlaceName (0), "(none)");
+}
