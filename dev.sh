@@ -43,7 +43,7 @@ case "${1:-}" in
         ;;
     test)
         install_missing
-        cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAYRA_SANITIZE=ON
+        cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAYRA_SANITIZE=ON -DLAYRA_BUILD_TOOLS=OFF
         cmake --build build-test -j"$JOBS"
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
         export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

@@ -7,6 +7,8 @@
 #include "model/SettingsLocation.h"
 #include "model/ZantorPlus.h"
 
+#include "MappingFileFixtures.h"
+
 // Sets up what every test process needs: a private settings folder (nothing is ever
 // written to the real locations) and the start-up fill of the label tables.
 class TestEnvironment
@@ -34,6 +36,27 @@ protected:
 
     // A file in this test's own temporary folder.
     juce::File tempFile (const juce::String& name);
+
+    // Loads each hostile mapping file and runs the check on every jog page.
+    template <typename Check>
+    void forEachHostileMapOnEveryPage (Check&& check)
+    {
+        for (auto& hostile : hostileMapFiles())
+        {
+            SCOPED_TRACE (hostile.name.toStdString());
+            auto file = tempFile (hostile.name);
+            file.replaceWithText (hostile.content);
+            ASSERT_TRUE (store().loadMapping (file).wasOk());
+
+            for (int page = 0; page < 3; ++page)
+            {
+                jogPage = page;
+                check();
+            }
+
+            jogPage = 0;
+        }
+    }
 
 private:
     juce::File tempFolder;

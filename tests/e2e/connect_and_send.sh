@@ -21,8 +21,8 @@ sleep 0.5
 # port is selected already.
 DLG_H=$(window_size "$DLG" | cut -dx -f2)
 xdotool mousemove --window "$DLG" 160 $((DLG_H - 15)) click 1
-for _ in $(seq 1 30); do xdotool search --name "Select your device" >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool search --name "Select your device" >/dev/null 2>&1 && fail "the port chooser stayed open"
+for _ in $(seq 1 30); do xdotool search --onlyvisible --name "Select your device" >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name "Select your device" >/dev/null 2>&1 && fail "the port chooser stayed open"
 
 # "Send Data".
 focus "$WIN"

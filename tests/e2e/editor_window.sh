@@ -31,7 +31,7 @@ start_app
 SECOND=$APP_PID
 wait_exit "$SECOND" 100 || fail "the second start did not end"
 wait "$SECOND" || fail "the second start failed"
-[ "$(xdotool search --name "Zantor M\+/X\+ Layra" | wc -l)" -eq 1 ] || fail "more than one editor window"
+[ "$(xdotool search --onlyvisible --name "Zantor M\+/X\+ Layra" | wc -l)" -eq 1 ] || fail "more than one editor window"
 kill -0 "$FIRST" || fail "the first instance ended"
 for _ in $(seq 1 30); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$WIN" ] && break; sleep 0.1; done
 [ "$(xdotool getwindowfocus)" = "$WIN" ] || fail "the running editor did not come to the front"

@@ -37,11 +37,11 @@ choose_ok() {
     local h
     h=$(window_size "$dlg" | cut -dx -f2)
     xdotool mousemove --window "$dlg" 141 $((h - 21)) click 1
-    for _ in $(seq 1 50); do xdotool search --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done
+    for _ in $(seq 1 50); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done
     fail "the '$1' chooser stayed open"
 }
 
-wait_gone() { for _ in $(seq 1 "${2:-100}"); do xdotool search --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
+wait_gone() { for _ in $(seq 1 "${2:-100}"); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
 
 run_wizard() {
     local manual="$1"

@@ -45,7 +45,7 @@ wait_window() {
     local name="$1" tries="${2:-100}"
     for _ in $(seq 1 "$tries"); do
         local w
-        w=$(xdotool search --name "$name" 2>/dev/null | head -n 1 || true)
+        w=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
         if [ -n "$w" ]; then echo "$w"; return 0; fi
         sleep 0.1
     done

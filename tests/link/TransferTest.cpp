@@ -268,30 +268,19 @@ TEST_F (Transfer, OpeningFailuresSendNothingAndChangeNothing)
 
 TEST_F (Transfer, HostileFilesStillMakeWellFormedTransfers)
 {
-    for (auto& hostile : hostileMapFiles())
+    forEachHostileMapOnEveryPage ([this]
     {
-        SCOPED_TRACE (hostile.name.toStdString());
-        auto file = tempFile (hostile.name);
-        file.replaceWithText (hostile.content);
-        ASSERT_TRUE (store().loadMapping (file).wasOk());
+        auto bytes = bytesOf (MappingTransfer::build (store().getCurrentMap(), store().getMode(), 156).toBytes());
+        ASSERT_EQ (bytes.size(), 9u + 98u * 18u + 3u);
 
-        for (int page = 0; page < 3; ++page)
+        // Every data byte of the blocks is a nibble.
+        for (size_t i = 9; i < bytes.size() - 3; i += 3)
         {
-            jogPage = page;
-            auto bytes = bytesOf (MappingTransfer::build (store().getCurrentMap(), store().getMode(), 156).toBytes());
-            ASSERT_EQ (bytes.size(), 9u + 98u * 18u + 3u);
-
-            // Every data byte of the blocks is a nibble.
-            for (size_t i = 9; i < bytes.size() - 3; i += 3)
-            {
-                EXPECT_EQ (bytes[i], 0x9F);
-                EXPECT_LE (bytes[i + 1], 15);
-                EXPECT_LE (bytes[i + 2], 15);
-            }
+            EXPECT_EQ (bytes[i], 0x9F);
+            EXPECT_LE (bytes[i + 1], 15);
+            EXPECT_LE (bytes[i + 2], 15);
         }
-
-        jogPage = 0;
-    }
+    });
 }
 
 TEST (VirtualUnitRecording, WritesTheTransferFiles)

@@ -231,18 +231,11 @@ TEST_F (MappingFile, SavingOverAnExistingFileReplacesItWhole)
 
 TEST_F (MappingFile, HostileFilesLoadWithoutReadingPastAnyTable)
 {
-    auto& s = store();
-
-    for (auto& hostile : hostileMapFiles())
+    // Everything read back from the loaded map stays inside its tables.
+    forEachHostileMapOnEveryPage ([this]
     {
-        SCOPED_TRACE (hostile.name.toStdString());
-        auto file = tempFile (hostile.name);
-        file.replaceWithText (hostile.content);
+        auto& s = store();
 
-        auto result = s.loadMapping (file);
-        EXPECT_TRUE (result.wasOk());
-
-        // Everything read back from the loaded map stays inside its tables.
         for (int id = -2; id <= 92; ++id)
         {
             auto mode = s.getMode();
@@ -255,6 +248,7 @@ TEST_F (MappingFile, HostileFilesLoadWithoutReadingPastAnyTable)
             (void) huiPairIndexOrDefault (kind, c["value1"], c["value2"]);
             (void) noteName (value);
             (void) slotValue (id);
+            (void) hardwareSlot (id);
         }
-    }
+    });
 }

@@ -389,29 +389,16 @@ TEST_F (Sections, CaptionsInOtherModes)
     EXPECT_EQ (control.getButtonForId (62)->getCaptionLabel()->getText(), "Record");
 }
 
-#include "MappingFileFixtures.h"
-
 TEST_F (Sections, CaptionsOfHostileFilesStayInsideTheTables)
 {
-    for (auto& hostile : hostileMapFiles())
+    forEachHostileMapOnEveryPage ([]
     {
-        SCOPED_TRACE (hostile.name.toStdString());
-        auto file = tempFile (hostile.name);
-        file.replaceWithText (hostile.content);
-        ASSERT_TRUE (store().loadMapping (file).wasOk());
+        MixerSection mixer;
+        ControlSection control;
 
-        for (int page = 0; page < 3; ++page)
-        {
-            jogPage = page;
-            MixerSection mixer;
-            ControlSection control;
-
-            for (auto* section : { (juce::Component*) &mixer, (juce::Component*) &control })
-                for (auto* child : section->getChildren())
-                    if (auto* b = dynamic_cast<MappableButton*> (child))
-                        EXPECT_LE (b->getCaptionText().length(), 39);
-        }
-
-        jogPage = 0;
-    }
+        for (auto* section : { (juce::Component*) &mixer, (juce::Component*) &control })
+            for (auto* child : section->getChildren())
+                if (auto* b = dynamic_cast<MappableButton*> (child))
+                    EXPECT_LE (b->getCaptionText().length(), 39);
+    });
 }
