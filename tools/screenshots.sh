@@ -60,5 +60,18 @@ AW=$(xdotool search --name "About Zantor" | head -n1)
 
 xdotool key Escape
 sleep 0.3
+
+# The firmware wizard (after its warning box).
+xdotool windowfocus --sync "$W"
+clickat 94 557
+sleep 1
+WB=$(xdotool search --onlyvisible --name "Firmware Upgrader about" | head -n1)
+[ -n "$WB" ] && { xdotool windowfocus "$WB"; xdotool key Return; }
+sleep 1
+FW=$(xdotool search --onlyvisible --name "^Firmware Upgrade$" | head -n1)
+[ -n "$FW" ] && import -window "$FW" "$OUT/firmware-wizard.png" && echo "wrote $OUT/firmware-wizard.png"
+[ -n "$FW" ] && { xdotool windowfocus "$FW"; xdotool key Escape; }
+sleep 0.5
+
 xdotool windowfocus "$W"; xdotool key Escape
 wait $APID || true

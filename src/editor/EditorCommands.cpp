@@ -18,7 +18,6 @@ void ContentComponent::on_connect()
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = false;
-    options.dialogBackgroundColour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
 
     const int result = UserDialogs::get().runModal (options);
 

@@ -329,7 +329,6 @@ namespace orvex
         options.escapeKeyTriggersCloseButton = true;
         options.useNativeTitleBar = true;
         options.resizable = false;
-        options.dialogBackgroundColour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         return UserDialogs::get().runModal (options);
     }
 
@@ -516,9 +515,7 @@ namespace orvex
         {
         public:
             WizardWindow (FirmwareUpgradeComponent* wizard, juce::Component* centreAroundComponentToUse)
-                : juce::DialogWindow (wizardTitle,
-                                      juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                                      true, false),
+                : juce::DialogWindow (wizardTitle, juce::DialogWindow::LaunchOptions().dialogBackgroundColour, true, false),
                   centreAround (centreAroundComponentToUse)
             {
                 setUsingNativeTitleBar (true);
