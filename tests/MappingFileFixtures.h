@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "ExpectedDefaults.h"
+
 #include <vector>
 
 struct FileControl
@@ -11,6 +13,20 @@ struct FileControl
     int chan, value, velo;
     int value1 = 0, value2 = 0;
 };
+
+// The 89 controls of the MCP default map, as a file holds them.
+inline std::vector<FileControl> defaultMcpFileControls()
+{
+    std::vector<FileControl> controls;
+
+    for (int id = 1; id <= 89; ++id)
+    {
+        auto d = Expected::mcpDefault (id);
+        controls.push_back ({ id, d.type, d.chan, d.value, d.velo });
+    }
+
+    return controls;
+}
 
 // Writes a mapping file by hand, as another program or an older version might.
 inline void writeMapFile (const juce::File& file, const juce::String& mode, const std::vector<FileControl>& controls,

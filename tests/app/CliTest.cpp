@@ -84,12 +84,7 @@ TEST_F (Cli, ExportEqualsWhatSendDataPutsOnTheWire)
 {
     // A user-defined map loaded from a file, the extender view, jog page 1.
     auto file = tempFile ("mine.layra");
-    std::vector<FileControl> controls;
-    for (int id = 1; id <= 89; ++id)
-    {
-        auto d = Expected::mcpDefault (id);
-        controls.push_back ({ id, d.type, d.chan, d.value, d.velo });
-    }
+    auto controls = defaultMcpFileControls();
     controls[64] = { 65, "cc", 2, 30, 9 };
     controls[1] = { 2, "note", 5, 70, 127 };
     controls[72] = { 73, "cc", 1, 60, 11 };

@@ -161,13 +161,7 @@ TEST_F (Transfer, EditedUsrdefMcpMap)
 TEST_F (Transfer, LoadedUsrdefMcpFile)
 {
     auto file = tempFile ("loaded.layra");
-    std::vector<FileControl> controls;
-
-    for (int id = 1; id <= 89; ++id)
-    {
-        auto d = Expected::mcpDefault (id);
-        controls.push_back ({ id, d.type, d.chan, d.value, d.velo });
-    }
+    auto controls = defaultMcpFileControls();
 
     controls[0] = { 1, "note", 1, 0, 127 };
     controls[1] = { 2, "cc", 4, 70, 33 };       // slot 26
