@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "PanelTestHelpers.h"
 #include "ScriptedDialogs.h"
+#include "firmware/UpgradeFixture.h"
 
 #include "editor/ContentComponent.h"
 #include "firmware/FirmwareChoosers.h"
@@ -9,23 +10,15 @@
 
 using namespace orvex;
 
-class Wizard : public StoreTest
+class Wizard : public Upgrade
 {
 protected:
-    ScopedScriptedDialogs dialogs;
-    std::shared_ptr<VirtualMidiBus> bus = std::make_shared<VirtualMidiBus>();
-    std::unique_ptr<VirtualZantorUnit> unit;
-    std::unique_ptr<FirmwareUpgradeComponent> wizard;
     juce::String portToChoose;
 
     void SetUp() override
     {
-        StoreTest::SetUp();
         setForceModel (false);
-        setThrottleOperatingSystem ((int) juce::SystemStats::Windows + 1);
-        unit = std::make_unique<VirtualZantorUnit> (bus, 156);
-        MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
-        wizard = std::make_unique<FirmwareUpgradeComponent> (156, false);
+        Upgrade::SetUp();
 
         // The port choosers pick the port the test names; cancelled when it names none.
         dialogs->onModal = [this] (juce::Component& content, const juce::String&)
@@ -41,15 +34,6 @@ protected:
 
             return 0;
         };
-    }
-
-    void TearDown() override
-    {
-        wizard.reset();
-        MidiPorts::set (nullptr);
-        unit.reset();
-        setThrottleOperatingSystem (0);
-        StoreTest::TearDown();
     }
 
     std::vector<bool> enabled()
