@@ -218,7 +218,12 @@ void VirtualZantorUnit::receiveUpgradeByte (juce::uint8 byte)
     const bool write = frame[14] == 0x01;
 
     if (write && faults.earlyReplyBlock == blocksInUpgrade && (int) n == faults.earlyReplyAt)
+    {
+        // The early reply reaches the program before the block's next byte is sent, as it
+        // would from a unit that answers mid-block.
         reply (0x01);
+        bus->waitUntilDelivered();
+    }
 
     if ((int) n == (write ? 530 : 17))
         frameComplete();
