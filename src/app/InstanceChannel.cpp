@@ -1,93 +1,290 @@
 #include "InstanceChannel.h"
 
-#if JUCE_LINUX || JUCE_BSD
- #include <sys/stat.h>
-#endif
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
-    constexpr juce::uint32 magic = 0x4c415952; // "LAYR"
+    const char* const greeting = "zantor-layra 1\n";
+    const char* const lockName = "instance.lock";
+    const char* const socketName = "instance.sock";
 
-    juce::String makeToken()
+    using Clock = std::chrono::steady_clock;
+
+    // A folder only this user can enter: created 0700 when missing, refused when it is
+    // not a real folder or belongs to somebody else; a folder of ours with looser rights
+    // is tightened.
+    bool makePrivateFolder (const juce::File& folder)
     {
-        juce::MemoryBlock bytes (16);
+        const auto path = folder.getFullPathName();
 
-       #if JUCE_LINUX || JUCE_BSD
-        juce::FileInputStream urandom (juce::File ("/dev/urandom"));
-        if (urandom.openedOk() && urandom.read (bytes.getData(), (int) bytes.getSize()) == (int) bytes.getSize())
-            return juce::String::toHexString (bytes.getData(), (int) bytes.getSize(), 0);
-       #endif
-
-        juce::Random random;
-        random.setSeedRandomly();
-        random.fillBitsRandomly (bytes.getData(), bytes.getSize());
-        return juce::String::toHexString (bytes.getData(), (int) bytes.getSize(), 0);
-    }
-
-    // Writes the file so that only its owner can read it.
-    bool writePrivateFile (const juce::File& file, const juce::String& text)
-    {
-        file.deleteFile();
-
-        if (! file.create())
+        if (path.isEmpty() || ! folder.isAbsolutePath (path))
             return false;
 
-       #if JUCE_LINUX || JUCE_BSD
-        ::chmod (file.getFullPathName().toRawUTF8(), S_IRUSR | S_IWUSR);
-       #endif
+        if (::mkdir (path.toRawUTF8(), S_IRWXU) != 0 && errno != EEXIST)
+            return false;
 
-        return file.replaceWithText (text);
+        struct stat st {};
+
+        if (::lstat (path.toRawUTF8(), &st) != 0 || ! S_ISDIR (st.st_mode) || st.st_uid != ::geteuid())
+            return false;
+
+        if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod (path.toRawUTF8(), S_IRWXU) != 0)
+            return false;
+
+        return true;
     }
 
-    class Connection final : public juce::InterprocessConnection
+    bool fillAddress (const juce::File& socketFile, sockaddr_un& address)
     {
-    public:
-        Connection (juce::String t, InstanceChannel::Handler& h)
-            : juce::InterprocessConnection (true, magic), token (std::move (t)), handler (h) {}
+        address = {};
+        address.sun_family = AF_UNIX;
+        const auto path = socketFile.getFullPathName();
+        const auto length = (size_t) path.getNumBytesAsUTF8();
 
-        ~Connection() override { disconnect(); }
+        if (length == 0 || length >= sizeof (address.sun_path))
+            return false;
 
-        void connectionMade() override {}
-        void connectionLost() override {}
+        std::memcpy (address.sun_path, path.toRawUTF8(), length);
+        return true;
+    }
 
-        void messageReceived (const juce::MemoryBlock& message) override
-        {
-            const auto text = message.toString();
-            const auto separator = text.indexOfChar ('\n');
+    bool peerIsOurUser (int fd)
+    {
+       #if JUCE_LINUX
+        ucred credentials {};
+        socklen_t size = sizeof (credentials);
 
-            // Only a sender that could read our token file may bring us to the front.
-            if (separator > 0 && text.substring (0, separator) == token && handler != nullptr)
-                handler (text.substring (separator + 1));
-        }
+        if (::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+            return false;
 
-    private:
-        juce::String token;
-        InstanceChannel::Handler& handler;
-    };
+        return credentials.uid == ::geteuid();
+       #else
+        uid_t uid = 0;
+        gid_t gid = 0;
+        return ::getpeereid (fd, &uid, &gid) == 0 && uid == ::geteuid();
+       #endif
+    }
+
+    void setNonBlocking (int fd)
+    {
+        ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) | O_NONBLOCK);
+    }
+
+    int remainingMs (Clock::time_point deadline)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+        return (int) juce::jlimit<long long> (0, 60000, left);
+    }
 }
 
-struct InstanceChannel::Server final : public juce::InterprocessConnectionServer
+//==============================================================================
+struct InstanceChannel::Server final : private juce::AsyncUpdater
 {
-    Server (Handler h) : handler (std::move (h)), token (makeToken()) {}
+    Server (Handler h, int listening) : handler (std::move (h)), listenFd (listening)
+    {
+        if (::pipe (wakePipe) == 0)
+        {
+            ::fcntl (wakePipe[0], F_SETFD, FD_CLOEXEC);
+            ::fcntl (wakePipe[1], F_SETFD, FD_CLOEXEC);
+            setNonBlocking (wakePipe[0]);
+            thread = std::thread ([this] { run(); });
+        }
+    }
 
     ~Server() override
     {
-        stop();
-        connections.clear();
+        if (thread.joinable())
+        {
+            const char stop = 'q';
+            [[maybe_unused]] auto written = ::write (wakePipe[1], &stop, 1);
+            thread.join();
+        }
+
+        for (auto& c : clients)
+            ::close (c.fd);
+
+        for (int fd : { wakePipe[0], wakePipe[1], listenFd })
+            if (fd >= 0)
+                ::close (fd);
+
+        cancelPendingUpdate();
     }
 
-    juce::InterprocessConnection* createConnectionObject() override
+    int getNumClients() const
     {
-        // Connections are kept until the channel closes; a second start makes one.
-        connections.push_back (std::make_unique<Connection> (token, handler));
-        return connections.back().get();
+        std::lock_guard<std::mutex> lock (mutex);
+        return (int) clients.size();
+    }
+
+private:
+    struct Client
+    {
+        int fd;
+        std::string received;
+        Clock::time_point deadline;
+    };
+
+    void run()
+    {
+        for (;;)
+        {
+            std::vector<pollfd> fds { { wakePipe[0], POLLIN, 0 }, { listenFd, POLLIN, 0 } };
+            int timeout = -1;
+
+            {
+                std::lock_guard<std::mutex> lock (mutex);
+
+                for (auto& c : clients)
+                {
+                    fds.push_back ({ c.fd, POLLIN, 0 });
+                    const auto left = remainingMs (c.deadline);
+                    timeout = timeout < 0 ? left : juce::jmin (timeout, left);
+                }
+            }
+
+            if (::poll (fds.data(), (nfds_t) fds.size(), timeout) < 0 && errno != EINTR)
+                return;
+
+            if (fds[0].revents != 0)
+                return;
+
+            if ((fds[1].revents & POLLIN) != 0)
+                acceptClient();
+
+            std::lock_guard<std::mutex> lock (mutex);
+
+            for (size_t i = 2; i < fds.size(); ++i)
+                if (fds[i].revents != 0)
+                    readFrom (fds[i].fd);
+
+            // Idle clients, and those done or refused, are dropped.
+            const auto now = Clock::now();
+
+            for (auto it = clients.begin(); it != clients.end();)
+            {
+                if (it->fd < 0 || now >= it->deadline)
+                {
+                    if (it->fd >= 0)
+                        ::close (it->fd);
+
+                    it = clients.erase (it);
+                }
+                else
+                {
+                    ++it;
+                }
+            }
+        }
+    }
+
+    void acceptClient()
+    {
+       #if JUCE_LINUX
+        const int fd = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+       #else
+        const int fd = ::accept (listenFd, nullptr, nullptr);
+        if (fd >= 0) { ::fcntl (fd, F_SETFD, FD_CLOEXEC); setNonBlocking (fd); }
+       #endif
+
+        if (fd < 0)
+            return;
+
+        std::lock_guard<std::mutex> lock (mutex);
+
+        if (! peerIsOurUser (fd) || (int) clients.size() >= maxConnections)
+        {
+            ::close (fd);
+            return;
+        }
+
+        clients.push_back ({ fd, {}, Clock::now() + std::chrono::milliseconds (idleTimeoutMs) });
+    }
+
+    // Called with the mutex held.
+    void readFrom (int fd)
+    {
+        auto it = std::find_if (clients.begin(), clients.end(), [fd] (const Client& c) { return c.fd == fd; });
+
+        if (it == clients.end())
+            return;
+
+        char buffer[4096];
+        const auto n = ::recv (fd, buffer, sizeof (buffer), 0);
+
+        if (n > 0)
+        {
+            if (it->received.size() + (size_t) n > (size_t) maxMessageBytes)
+            {
+                ::close (it->fd);   // too long for a command line: dropped unread
+                it->fd = -1;
+                return;
+            }
+
+            it->received.append (buffer, (size_t) n);
+            it->deadline = Clock::now() + std::chrono::milliseconds (idleTimeoutMs);
+            return;
+        }
+
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+
+        // The sender has finished.
+        const std::string header (greeting);
+
+        if (n == 0 && it->received.compare (0, header.size(), header) == 0)
+        {
+            pending.push_back (juce::String::fromUTF8 (it->received.data() + header.size(),
+                                                       (int) (it->received.size() - header.size())));
+            ::send (fd, "ok\n", 3, MSG_NOSIGNAL);
+            triggerAsyncUpdate();
+        }
+
+        ::close (it->fd);
+        it->fd = -1;
+    }
+
+    void handleAsyncUpdate() override
+    {
+        std::deque<juce::String> messages;
+
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            messages.swap (pending);
+        }
+
+        for (auto& m : messages)
+            if (handler != nullptr)
+                handler (m);
     }
 
     Handler handler;
-    juce::String token;
-    std::vector<std::unique_ptr<Connection>> connections;
+    int listenFd = -1;
+    int wakePipe[2] { -1, -1 };
+    mutable std::mutex mutex;
+    std::vector<Client> clients;
+    std::deque<juce::String> pending;
+    std::thread thread;
 };
 
+//==============================================================================
 bool InstanceChannel::isNeeded()
 {
    #if JUCE_LINUX || JUCE_BSD
@@ -97,57 +294,165 @@ bool InstanceChannel::isNeeded()
    #endif
 }
 
-juce::File InstanceChannel::defaultChannelFile()
+juce::File InstanceChannel::defaultFolder()
 {
-    auto user = juce::File::createLegalFileName (juce::SystemStats::getLogonName());
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zantor-layra-" + user + ".instance");
+    const auto own = juce::SystemStats::getEnvironmentVariable ("LAYRA_RUNTIME_DIR", {});
+
+    if (own.isNotEmpty())
+        return juce::File (own);
+
+    const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+
+    if (runtime.startsWithChar ('/') && juce::File (runtime).isDirectory())
+        return juce::File (runtime).getChildFile ("zantor-layra");
+
+    auto temp = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
+
+    if (! temp.startsWithChar ('/'))
+        temp = "/tmp";
+
+    return juce::File (temp).getChildFile ("zantor-layra-" + juce::String ((int) ::geteuid()));
 }
 
-InstanceChannel::InstanceChannel (Handler handler, juce::File channelFile)
-    : server (std::make_unique<Server> (std::move (handler))), file (std::move (channelFile))
+InstanceChannel::InstanceChannel (juce::File f) : folder (std::move (f))
 {
-    if (server->beginWaitingForSocket (0, "127.0.0.1"))
-        writePrivateFile (file, juce::String (server->getBoundPort()) + "\n" + server->token + "\n");
+    if (! makePrivateFolder (folder))
+        return;
+
+    const auto lockPath = folder.getChildFile (lockName).getFullPathName();
+    lockFd = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+
+    if (lockFd < 0)
+        return;
+
+    usable = true;
+
+    if (::flock (lockFd, LOCK_EX | LOCK_NB) != 0)
+        first = false;
 }
 
 InstanceChannel::~InstanceChannel()
 {
-    server.reset();
-    file.deleteFile();
-}
-
-bool InstanceChannel::isListening() const
-{
-    return server->getBoundPort() > 0;
-}
-
-bool InstanceChannel::sendToRunningInstance (const juce::String& commandLine, juce::File channelFile)
-{
-    juce::StringArray lines;
-    lines.addLines (channelFile.loadFileAsString());
-
-    if (lines.size() < 2)
-        return false;
-
-    const int port = lines[0].getIntValue();
-
-    if (port <= 0)
-        return false;
-
-    struct Sender final : juce::InterprocessConnection
+    if (server != nullptr)
     {
-        Sender() : juce::InterprocessConnection (false, magic) {}
-        ~Sender() override { disconnect(); }
-        void connectionMade() override {}
-        void connectionLost() override {}
-        void messageReceived (const juce::MemoryBlock&) override {}
-    };
+        server.reset();
+        getSocketFile().deleteFile();
+    }
 
-    Sender sender;
+    if (lockFd >= 0)
+        ::close (lockFd);
+}
 
-    if (! sender.connectToSocket ("127.0.0.1", port, 2000))
+bool InstanceChannel::isFirstInstance() const   { return first; }
+bool InstanceChannel::isListening() const       { return server != nullptr; }
+juce::File InstanceChannel::getSocketFile() const { return folder.getChildFile (socketName); }
+int InstanceChannel::getNumOpenConnections() const { return server != nullptr ? server->getNumClients() : 0; }
+
+bool InstanceChannel::startListening (Handler handler)
+{
+    if (! usable || ! first || server != nullptr)
         return false;
 
-    const auto text = lines[1] + "\n" + commandLine;
-    return sender.sendMessage (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    sockaddr_un address;
+
+    if (! fillAddress (getSocketFile(), address))
+        return false;
+
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+
+    if (fd < 0)
+        return false;
+
+    ::fcntl (fd, F_SETFD, FD_CLOEXEC);
+    setNonBlocking (fd);
+
+    // We hold the lock, so a socket file left there belongs to an editor that has ended.
+    ::unlink (address.sun_path);
+
+    if (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
+        || ::chmod (address.sun_path, S_IRUSR | S_IWUSR) != 0
+        || ::listen (fd, 16) != 0)
+    {
+        ::close (fd);
+        return false;
+    }
+
+    server = std::make_unique<Server> (std::move (handler), fd);
+    return true;
 }
+
+bool InstanceChannel::sendToRunningInstance (const juce::String& commandLine, int timeoutMs) const
+{
+    sockaddr_un address;
+
+    if (! usable || first || ! fillAddress (getSocketFile(), address))
+        return false;
+
+    const std::string message = std::string (greeting) + commandLine.toStdString();
+
+    if ((int) message.size() > maxMessageBytes)
+        return false;
+
+    const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    // The running editor may still be starting: its socket appears a moment after its lock.
+    for (;;)
+    {
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+
+        if (fd < 0)
+            return false;
+
+        ::fcntl (fd, F_SETFD, FD_CLOEXEC);
+
+        if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
+        {
+            size_t sent = 0;
+
+            while (sent < message.size())
+            {
+                const auto n = ::send (fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+
+                if (n <= 0)
+                    break;
+
+                sent += (size_t) n;
+            }
+
+            ::shutdown (fd, SHUT_WR);
+
+            char reply[4] = {};
+            pollfd p { fd, POLLIN, 0 };
+            const bool ok = sent == message.size()
+                             && ::poll (&p, 1, juce::jmax (100, remainingMs (deadline))) == 1
+                             && ::recv (fd, reply, 3, 0) == 3
+                             && std::string (reply, 3) == "ok\n";
+            ::close (fd);
+            return ok;
+        }
+
+        ::close (fd);
+
+        if (Clock::now() >= deadline)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+}
+
+#else
+
+// Windows: the toolkit's own single-instance mechanism forwards the command line.
+struct InstanceChannel::Server {};
+bool InstanceChannel::isNeeded()                                 { return false; }
+juce::File InstanceChannel::defaultFolder()                      { return {}; }
+InstanceChannel::InstanceChannel (juce::File f) : folder (std::move (f)) {}
+InstanceChannel::~InstanceChannel() = default;
+bool InstanceChannel::isFirstInstance() const                    { return true; }
+bool InstanceChannel::startListening (Handler)                   { return false; }
+bool InstanceChannel::isListening() const                        { return false; }
+bool InstanceChannel::sendToRunningInstance (const juce::String&, int) const { return false; }
+juce::File InstanceChannel::getSocketFile() const                { return {}; }
+int InstanceChannel::getNumOpenConnections() const               { return 0; }
+
+#endif

@@ -1,5 +1,6 @@
 #include "MainApp.h"
 #include "InstanceChannel.h"
+#include "WindowEventPump.h"
 
 #include "editor/ContentComponent.h"
 #include "link/MidiPorts.h"
@@ -12,18 +13,33 @@ MainApp::~MainApp() = default;
 
 const juce::String MainApp::getApplicationName()    { return ProductInfo::applicationName; }
 const juce::String MainApp::getApplicationVersion() { return juce::String ("V") + ProductInfo::versionNumber; }
-bool MainApp::moreThanOneInstanceAllowed()          { return false; }
+
+// Where the toolkit keeps one instance per user itself, it does; elsewhere the
+// instance channel does it (initialise below), so the toolkit's own machine-wide lock
+// is not taken.
+bool MainApp::moreThanOneInstanceAllowed()          { return InstanceChannel::isNeeded(); }
 
 void MainApp::initialise (const juce::String&)
 {
-    // A second start never gets here: the toolkit finds the running instance first and
-    // ends this one through shutdown(), which forwards the command line.
-
     if (InstanceChannel::isNeeded())
-        instanceChannel = std::make_unique<InstanceChannel> ([this] (const juce::String& commandLine)
-                                                             {
-                                                                 anotherInstanceStarted (commandLine);
-                                                             });
+    {
+        instanceChannel = std::make_unique<InstanceChannel>();
+
+        if (! instanceChannel->isFirstInstance())
+        {
+            // A second start: hand the command line to the running editor and end.
+            instanceChannel->sendToRunningInstance (getCommandLineParameters());
+            quit();
+            return;
+        }
+
+        instanceChannel->startListening ([this] (const juce::String& commandLine)
+                                         {
+                                             anotherInstanceStarted (commandLine);
+                                         });
+    }
+
+    eventPump = std::make_unique<WindowEventPump>();
 
     fillPitchBendLabels();
 
@@ -41,10 +57,8 @@ void MainApp::shutdown()
 {
     if (! initialised)
     {
-        // This is a second start: hand the command line to the running instance.
-        if (InstanceChannel::isNeeded())
-            InstanceChannel::sendToRunningInstance (getCommandLineParameters());
-
+        // A second start, which has handed over its command line and made nothing.
+        instanceChannel = nullptr;
         return;
     }
 
@@ -54,6 +68,7 @@ void MainApp::shutdown()
         ZantorPlus::deleteInstance();
 
     instanceChannel = nullptr;
+    eventPump = nullptr;
     uninstallVirtualUnit();
 }
 

@@ -5,6 +5,7 @@
 #include "model/ControlModes.h"
 
 class InstanceChannel;
+class WindowEventPump;
 
 class MainApp : public juce::JUCEApplication
 {
@@ -37,5 +38,6 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<ControlMap> defaultMap;
     std::unique_ptr<InstanceChannel> instanceChannel;
+    std::unique_ptr<WindowEventPump> eventPump;
     bool initialised = false;
 };
