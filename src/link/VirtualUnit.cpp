@@ -1,9 +1,19 @@
 #include "VirtualUnit.h"
 
+#include "model/SafeFiles.h"
+
 VirtualZantorUnit::VirtualZantorUnit (std::shared_ptr<VirtualMidiBus> b, int m, juce::File folder)
     : bus (std::move (b)), model (m), recordFolder (std::move (folder))
 {
     addNormalPorts();
+    showState();
+}
+
+void VirtualZantorUnit::showState() const
+{
+    // A person or a script can see which mode the unit is in.
+    if (recordFolder.isDirectory())
+        recordFolder.getChildFile ("state").replaceWithText (upgradeMode ? "upgrade\n" : "normal\n", false, false, "\n");
 }
 
 VirtualZantorUnit::~VirtualZantorUnit()
@@ -140,9 +150,14 @@ void VirtualZantorUnit::finishTransfer()
 
     if (recordFolder.isDirectory())
     {
-        const auto n = juce::String ((int) transfers.size());
-        recordFolder.getChildFile ("transfer-" + n + ".bin").replaceWithData (t.bytes.getData(), t.bytes.getSize());
-        recordFolder.getChildFile ("transfer-" + n + ".txt").replaceWithText (describe (t));
+        // Numbers go on from the recordings already in the folder, whoever made them.
+        const auto bin = SafeFiles::claimNextNumbered (recordFolder, "transfer-", ".bin");
+
+        if (bin != juce::File())
+        {
+            bin.replaceWithData (t.bytes.getData(), t.bytes.getSize());
+            bin.withFileExtension ("txt").replaceWithText (describe (t));
+        }
     }
 }
 
@@ -170,6 +185,7 @@ void VirtualZantorUnit::enterUpgradeMode()
     blocksInUpgrade = 0;
     expectedSequence = 0;
     bus->addOutputPort (upgradePortName, this);
+    showState();
     bus->addInputPort (upgradePortName);
 }
 
@@ -179,6 +195,7 @@ void VirtualZantorUnit::leaveUpgradeMode()
     bus->removeInputPort (upgradePortName);
     upgradeMode = false;
     addNormalPorts();
+    showState();
 }
 
 void VirtualZantorUnit::reply (int code)
@@ -279,8 +296,12 @@ void VirtualZantorUnit::frameComplete()
         ++upgradesDone;
 
         if (recordFolder.isDirectory())
-            recordFolder.getChildFile ("firmware-" + juce::String (upgradesDone) + ".bin")
-                .replaceWithData (writtenImage.getData(), writtenImage.getSize());
+        {
+            const auto bin = SafeFiles::claimNextNumbered (recordFolder, "firmware-", ".bin");
+
+            if (bin != juce::File())
+                bin.replaceWithData (writtenImage.getData(), writtenImage.getSize());
+        }
 
         frame.clear();
         leaveUpgradeMode();

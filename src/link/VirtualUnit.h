@@ -11,7 +11,9 @@ class VirtualZantorUnit : public VirtualMidiDevice
 {
 public:
     // model: 156 (M+) or 161 (X+). When recordFolder is a folder, every finished transfer
-    // is written there as transfer-N.bin (the bytes received) and transfer-N.txt (decoded).
+    // is written there as transfer-N.bin (the bytes received) and transfer-N.txt (decoded),
+    // N going on after the highest number already there; the file "state" there says
+    // "normal" or "upgrade".
     VirtualZantorUnit (std::shared_ptr<VirtualMidiBus> bus, int model = 156, juce::File recordFolder = {});
     ~VirtualZantorUnit() override;
 
@@ -76,6 +78,7 @@ protected:
     mutable juce::CriticalSection lock;
 
 private:
+    void showState() const;
     void finishTransfer();
     void receiveUpgradeByte (juce::uint8 byte);
     void frameComplete();

@@ -10,19 +10,18 @@ GOLDEN="$LAYRA_SOURCE_DIR/tests/data/default-mackie-mplus.bin"
 start_x
 start_app
 WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
+wait_size "$WIN" 1000x576
 focus "$WIN"
 
 # "Connect" (bottom row) opens the port chooser.
 xdotool mousemove --window "$WIN" 372 557 click 1
 DLG=$(wait_window "Select your device" 50) || fail "no port chooser"
 note "port chooser open"
-sleep 0.5
 # Its "Connect" button, in the 30-pixel strip along the bottom; the first (and only)
 # port is selected already.
 DLG_H=$(window_size "$DLG" | cut -dx -f2)
 xdotool mousemove --window "$DLG" 160 $((DLG_H - 15)) click 1
-for _ in $(seq 1 30); do xdotool search --onlyvisible --name "Select your device" >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool search --onlyvisible --name "Select your device" >/dev/null 2>&1 && fail "the port chooser stayed open"
+wait_gone "Select your device" 30 || fail "the port chooser stayed open"
 
 # "Send Data".
 focus "$WIN"
@@ -30,14 +29,14 @@ xdotool mousemove --window "$WIN" 478 557 click 1
 BOX=$(wait_window "Send Mapping" 50) || fail "no result box"
 note "result box '$(xdotool getwindowname "$BOX")' shown"
 
-[ -f "$LAYRA_VIRTUAL_UNIT/transfer-1.bin" ] || fail "the unit recorded no transfer"
+[ -f "$LAYRA_VIRTUAL_UNIT/transfer-1.txt" ] || fail "the unit recorded no transfer"
 cmp "$LAYRA_VIRTUAL_UNIT/transfer-1.bin" "$GOLDEN" || fail "the transfer differs from the golden bytes"
 grep -q "closing message: 9E 7F 7F" "$LAYRA_VIRTUAL_UNIT/transfer-1.txt" || fail "no closing message recorded"
 note "transfer-1.bin equals $(basename "$GOLDEN") ($(stat -c %s "$GOLDEN") bytes)"
 
 focus "$BOX"
 xdotool key Return
-sleep 0.3
+wait_gone "Send Mapping" 30 || fail "the result box stayed open"
 focus "$WIN"
 xdotool key Escape
 wait_exit "$APP_PID" 100 || fail "Escape did not end the editor"

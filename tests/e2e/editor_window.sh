@@ -12,6 +12,7 @@ FIRST=$APP_PID
 wait_size "$WIN" 1000x576
 note "window '$(xdotool getwindowname "$WIN")' $(window_size "$WIN")"
 
+# The first key after the window has appeared, with no pause: it must not be lost.
 focus "$WIN"
 xdotool key x
 wait_size "$WIN" 786x576
@@ -20,10 +21,10 @@ wait_size "$WIN" 1000x576
 note "X and M switch between 786 and 1000 pixels"
 
 # Another window takes the focus; a second start hands over and ends.
-xmessage -name other "another program" &
+xmessage -title "another program" "another program" &
 OTHER_PID=$!
 APP_PIDS+=("$OTHER_PID")
-OTHER=$(wait_window "another program" 50 || xdotool search --class xmessage | head -n 1)
+OTHER=$(wait_window "another program" 50 || true)
 [ -n "$OTHER" ] || fail "no second window"
 focus "$OTHER"
 

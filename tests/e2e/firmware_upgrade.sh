@@ -25,6 +25,7 @@ head -c 3000 /dev/urandom > "$WORK/Zantor_M+_V2.1.BIN"
 start_x
 start_app
 WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
+wait_size "$WIN" 1000x576
 focus "$WIN"
 
 step_button() { xdotool mousemove --window "$WIZ" $((17 + 96 * $1 + 45)) 102 click 1; }
@@ -33,15 +34,21 @@ step_button() { xdotool mousemove --window "$WIZ" $((17 + 96 * $1 + 45)) 102 cli
 choose_ok() {
     local dlg
     dlg=$(wait_window "$1" 100) || fail "no '$1' chooser"
-    sleep 0.4
     local h
     h=$(window_size "$dlg" | cut -dx -f2)
     xdotool mousemove --window "$dlg" 141 $((h - 21)) click 1
-    for _ in $(seq 1 50); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done
-    fail "the '$1' chooser stayed open"
+    wait_gone "$1" 50 || fail "the '$1' chooser stayed open"
 }
 
-wait_gone() { for _ in $(seq 1 "${2:-100}"); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done; return 1; }
+# The download has finished once the server has sent the file and the editor's private
+# temporary folder is empty again.
+wait_download() {
+    for _ in $(seq 1 100); do
+        grep -q "GET /$1 " "$WORK/http.log" 2>/dev/null && [ -z "$(ls -A "$TMPDIR")" ] && return 0
+        sleep 0.1
+    done
+    fail "the download of $1 did not finish"
+}
 
 run_wizard() {
     local manual="$1"
@@ -55,12 +62,11 @@ run_wizard() {
 
     step_button 0
     choose_ok "Choose Your Orvex Device"
-    sleep 0.3
-    [ "$(xdotool getwindowname "$WIZ")" = "Firmware Upgrade: Zantor M+" ] || fail "Connect did not identify the unit ($(xdotool getwindowname "$WIZ"))"
+    wait_name "$WIZ" "Firmware Upgrade: Zantor M+" || fail "Connect did not identify the unit ($(xdotool getwindowname "$WIZ"))"
     note "connected: $(xdotool getwindowname "$WIZ")"
 
     step_button 1
-    sleep 2
+    wait_file_text "$LAYRA_VIRTUAL_UNIT/state" upgrade 50 || fail "Erase did not restart the unit into its upgrade mode"
     step_button 2
     choose_ok "Choose Your Orvex Device"
     note "activated"
@@ -69,8 +75,7 @@ run_wizard() {
         # Connect returns to server mode, so M comes just before the fourth step.
         focus "$WIZ"
         xdotool key m
-        sleep 0.3
-        [ "$(xdotool getwindowname "$WIZ")" = "Firmware Upgrade [M]" ] || fail "M did not switch to manual mode ($(xdotool getwindowname "$WIZ"))"
+        wait_name "$WIZ" "Firmware Upgrade [M]" || fail "M did not switch to manual mode ($(xdotool getwindowname "$WIZ"))"
     fi
 
     step_button 3
@@ -78,29 +83,28 @@ run_wizard() {
         local fc
         fc=$(wait_window "Choose The Firmware File" 100) || fail "no file chooser"
         focus "$fc"
-        sleep 0.5
         # The toolkit's own chooser (no desktop dialog under Xvfb): type into its file box.
         local size fw fh
         size=$(window_size "$fc"); fw=${size%x*}; fh=${size#*x}
         xdotool mousemove --window "$fc" $((fw / 2)) $((fh - 64)) click 1
-        sleep 0.2
         xdotool type --delay 5 "$WORK/Zantor_M+_V2.1.BIN"
-        sleep 0.2
         xdotool mousemove --window "$fc" $((fw - 56)) $((fh - 24)) click 1   # "Open"
 
         wait_gone "Choose The Firmware File" 50 || fail "the file chooser stayed open"
     else
         choose_ok "Firmware Version"
+        wait_download "zantor_m+_v2.0.bin"
     fi
     note "firmware loaded"
-    sleep 1
 
     step_button 4
     local done
     done=$(wait_window "Firmware Upgrade Success" 300) || fail "no success box"
     note "'$(xdotool getwindowname "$done")'"
     focus "$done"; xdotool key Return
-    sleep 2.5
+    wait_gone "Firmware Upgrade Success" 50 || fail "the success box stayed open"
+    wait_file_text "$LAYRA_VIRTUAL_UNIT/state" normal 50 || fail "the unit did not restart into its normal mode"
+    # Escape closes the wizard once its running step has finished.
     focus "$WIZ"; xdotool key Escape
     wait_gone "^Firmware Upgrade$" 50 || fail "the wizard did not close"
 }

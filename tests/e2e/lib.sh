@@ -11,7 +11,14 @@ WORK=$(mktemp -d /tmp/layra-e2e.XXXXXX)
 # the toolkit loads and unloads the X11 libraries at run time, whose allocations the
 # leak checker can then no longer name. Address and undefined-behaviour checks stay on.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# Every run has its own settings, runtime (instance lock and hand-over) and temporary
+# folders, so an editor the developer has open can neither make it fail nor pass.
 export LAYRA_SETTINGS_DIR="$WORK/settings"
+export LAYRA_RUNTIME_DIR="$WORK/runtime"
+export TMPDIR="$WORK/tmp"
+mkdir -p "$TMPDIR"
+unset XDG_RUNTIME_DIR
 APP_PIDS=()
 
 cleanup() {
@@ -21,17 +28,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A private X server on a display number the server picks itself (no race with other
+# servers on the machine); returns once it accepts clients.
 start_x() {
-    for n in $(seq 90 140); do
-        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-            Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-            XVFB_PID=$!
-            export DISPLAY=":$n"
-            for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-            kill "$XVFB_PID" 2>/dev/null || true
-        fi
-    done
-    fail "no X server"
+    local fifo="$WORK/displayfd"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local n
+    read -r -t 20 n <"$fifo" || fail "no X server"
+    export DISPLAY=":$n"
+    for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+    fail "the X server on $DISPLAY does not answer"
 }
 
 start_app() {
@@ -40,19 +48,43 @@ start_app() {
     APP_PIDS+=("$APP_PID")
 }
 
-# Waits for a window whose name matches, prints its id.
+window_size() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+
+# Waits for a window whose name matches to be shown and laid out (its size has settled
+# past the toolkit's first 1x1), prints its id. TRIES are tenths of a second.
 wait_window() {
-    local name="$1" tries="${2:-100}"
+    local name="$1" tries="${2:-100}" w="" last="" size
     for _ in $(seq 1 "$tries"); do
-        local w
-        w=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
-        if [ -n "$w" ]; then echo "$w"; return 0; fi
+        [ -n "$w" ] || w=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
+        if [ -n "$w" ]; then
+            size=$(window_size "$w")
+            if [ -n "$size" ] && [ "$size" != "1x1" ] && [ "$size" = "$last" ]; then echo "$w"; return 0; fi
+            last=$size
+        fi
         sleep 0.1
     done
     return 1
 }
 
-window_size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+# Waits until no window whose name matches is shown.
+wait_gone() {
+    for _ in $(seq 1 "${2:-100}"); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done
+    return 1
+}
+
+# Waits until a file holds the text.
+wait_file_text() {
+    local file="$1" text="$2" tries="${3:-100}"
+    for _ in $(seq 1 "$tries"); do [ "$(cat "$file" 2>/dev/null)" = "$text" ] && return 0; sleep 0.1; done
+    return 1
+}
+
+# Waits until a window has the name.
+wait_name() {
+    local win="$1" want="$2" tries="${3:-50}"
+    for _ in $(seq 1 "$tries"); do [ "$(xdotool getwindowname "$win" 2>/dev/null)" = "$want" ] && return 0; sleep 0.1; done
+    return 1
+}
 
 wait_size() {
     local win="$1" want="$2"
@@ -63,7 +95,13 @@ wait_size() {
     fail "window is $(window_size "$win"), expected $want"
 }
 
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
+# Gives a window the keyboard focus and waits until the server has done it; keys sent
+# afterwards reach that window.
+focus() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    for _ in $(seq 1 50); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0; sleep 0.1; done
+    fail "window $1 did not take the focus"
+}
 
 # Waits until a process has ended, up to N tenths of a second.
 wait_exit() {

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "app/InstanceChannel.h"
+
+#if JUCE_LINUX || JUCE_BSD
+
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+    class InstanceChannelTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            root = juce::File::createTempFile ("instance");
+            ASSERT_TRUE (root.createDirectory());
+            folder = root.getChildFile ("runtime");
+        }
+
+        void TearDown() override { root.deleteRecursively(); }
+
+        // Runs the message loop until the handler has been called or the time is up.
+        static bool waitFor (const std::function<bool()>& condition, int ms = 3000)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+            while (! condition() && juce::Time::getMillisecondCounter() < end)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+            return condition();
+        }
+
+        static mode_t modeOf (const juce::File& f)
+        {
+            struct stat st {};
+            ::lstat (f.getFullPathName().toRawUTF8(), &st);
+            return st.st_mode & 07777;
+        }
+
+        // A raw client of the hand-over socket.
+        static int connectRaw (const juce::File& socketFile)
+        {
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::strcpy (address.sun_path, socketFile.getFullPathName().toRawUTF8());
+            const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+
+            if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+            {
+                ::close (fd);
+                return -1;
+            }
+
+            return fd;
+        }
+
+        // Whether the server has closed the connection within the time (read gives 0 or an error).
+        static bool closedByServer (int fd, int ms)
+        {
+            pollfd p { fd, POLLIN, 0 };
+
+            if (::poll (&p, 1, ms) != 1)
+                return false;
+
+            char c;
+            return ::recv (fd, &c, 1, MSG_DONTWAIT) <= 0;
+        }
+
+        juce::File root, folder;
+    };
+}
+
+TEST_F (InstanceChannelTest, ASecondStartHandsItsCommandLineToTheFirst)
+{
+    InstanceChannel first (folder);
+    ASSERT_TRUE (first.isFirstInstance());
+
+    juce::StringArray received;
+    ASSERT_TRUE (first.startListening ([&] (const juce::String& line) { received.add (line); }));
+
+    // Everything lives in a folder only its user can enter; the socket is the user's alone.
+    EXPECT_EQ (modeOf (folder), (mode_t) 0700);
+    EXPECT_EQ (modeOf (first.getSocketFile()) & 0777, (mode_t) 0600);
+
+    InstanceChannel second (folder);
+    EXPECT_FALSE (second.isFirstInstance());
+    EXPECT_FALSE (second.startListening ([] (const juce::String&) {}));
+
+    const juce::String line = juce::String::fromUTF8 ("\"/home/ana/Mes mappings/été.layra\" --x");
+    EXPECT_TRUE (second.sendToRunningInstance (line));
+    ASSERT_TRUE (waitFor ([&] { return received.size() == 1; }));
+    EXPECT_EQ (received[0], line);
+}
+
+TEST_F (InstanceChannelTest, TheLockEndsWithTheEditorAndAStaleSocketIsReplaced)
+{
+    {
+        InstanceChannel first (folder);
+        ASSERT_TRUE (first.startListening ([] (const juce::String&) {}));
+    }
+
+    // A socket file left behind (an editor that was killed) does not stop the next one.
+    ASSERT_TRUE (folder.getChildFile ("instance.sock").create());
+
+    InstanceChannel next (folder);
+    ASSERT_TRUE (next.isFirstInstance());
+    int calls = 0;
+    ASSERT_TRUE (next.startListening ([&] (const juce::String&) { ++calls; }));
+
+    InstanceChannel second (folder);
+    EXPECT_TRUE (second.sendToRunningInstance ("again"));
+    EXPECT_TRUE (waitFor ([&] { return calls == 1; }));
+}
+
+TEST_F (InstanceChannelTest, AnOversizedMessageIsDroppedUnreadAndTheChannelGoesOn)
+{
+    InstanceChannel first (folder);
+    juce::StringArray received;
+    ASSERT_TRUE (first.startListening ([&] (const juce::String& line) { received.add (line); }));
+
+    const int fd = connectRaw (first.getSocketFile());
+    ASSERT_GE (fd, 0);
+
+    // A header that claims a huge length, then far more than a command line can be.
+    std::string flood = "zantor-layra 1\n";
+    flood.append (8 * 1024 * 1024, 'A');
+    size_t sent = 0;
+
+    // Were the server to wait for the whole message, this sender would block: give up then.
+    timeval limit { 3, 0 };
+    ::setsockopt (fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof (limit));
+
+    while (sent < flood.size())
+    {
+        const auto n = ::send (fd, flood.data() + sent, flood.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += (size_t) n;
+    }
+
+    EXPECT_LT (sent, flood.size()) << "the server went on reading past its limit";
+    EXPECT_TRUE (closedByServer (fd, 2000));
+    ::close (fd);
+
+    InstanceChannel second (folder);
+    EXPECT_TRUE (second.sendToRunningInstance ("after the flood"));
+    ASSERT_TRUE (waitFor ([&] { return received.contains ("after the flood"); }));
+    EXPECT_EQ (received.size(), 1);
+}
+
+TEST_F (InstanceChannelTest, SilentClientsAreDroppedAndTheirNumberIsBounded)
+{
+    InstanceChannel first (folder);
+    juce::StringArray received;
+    ASSERT_TRUE (first.startListening ([&] (const juce::String& line) { received.add (line); }));
+
+    std::vector<int> silent;
+
+    for (int i = 0; i < 3 * InstanceChannel::maxConnections; ++i)
+        silent.push_back (connectRaw (first.getSocketFile()));
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    EXPECT_LE (first.getNumOpenConnections(), InstanceChannel::maxConnections);
+
+    // Every one of them is closed within the idle time (those over the bound at once).
+    for (int fd : silent)
+    {
+        EXPECT_TRUE (closedByServer (fd, InstanceChannel::idleTimeoutMs + 1500));
+        ::close (fd);
+    }
+
+    EXPECT_TRUE (waitFor ([&] { return first.getNumOpenConnections() == 0; }, 1000));
+
+    InstanceChannel second (folder);
+    EXPECT_TRUE (second.sendToRunningInstance ("still here"));
+    EXPECT_TRUE (waitFor ([&] { return received.contains ("still here"); }));
+}
+
+TEST_F (InstanceChannelTest, AFolderThatIsNotSafelyOursIsNeverUsed)
+{
+    // Our own folder with loose rights is tightened.
+    ASSERT_TRUE (folder.createDirectory());
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
+    {
+        InstanceChannel channel (folder);
+        EXPECT_TRUE (channel.startListening ([] (const juce::String&) {}));
+        EXPECT_EQ (modeOf (folder), (mode_t) 0700);
+    }
+
+    // A symbolic link in its place: the editor runs on its own and shares nothing.
+    auto elsewhere = root.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    auto link = root.getChildFile ("link");
+    ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    {
+        InstanceChannel channel (link);
+        EXPECT_TRUE (channel.isFirstInstance());
+        EXPECT_FALSE (channel.startListening ([] (const juce::String&) {}));
+        EXPECT_FALSE (channel.sendToRunningInstance ("x"));
+    }
+    EXPECT_FALSE (elsewhere.getChildFile ("instance.lock").exists());
+
+    // A folder that belongs to another user (only root can make one here).
+    if (::geteuid() == 0)
+    {
+        auto foreign = root.getChildFile ("foreign");
+        ASSERT_TRUE (foreign.createDirectory());
+        ASSERT_EQ (::chown (foreign.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        InstanceChannel channel (foreign);
+        EXPECT_TRUE (channel.isFirstInstance());
+        EXPECT_FALSE (channel.startListening ([] (const juce::String&) {}));
+        EXPECT_FALSE (foreign.getChildFile ("instance.lock").exists());
+    }
+}
+
+TEST_F (InstanceChannelTest, TheDefaultFolderIsPerUser)
+{
+    const auto saved = [] (const char* n) { auto* v = ::getenv (n); return v != nullptr ? std::string (v) : std::string ("\x01"); };
+    const auto runtimeDir = saved ("XDG_RUNTIME_DIR"), tmpDir = saved ("TMPDIR"), own = saved ("LAYRA_RUNTIME_DIR");
+    const auto restore = [] (const char* n, const std::string& v) { if (v == "\x01") ::unsetenv (n); else ::setenv (n, v.c_str(), 1); };
+
+    ::unsetenv ("LAYRA_RUNTIME_DIR");
+    ::setenv ("XDG_RUNTIME_DIR", root.getFullPathName().toRawUTF8(), 1);
+    EXPECT_EQ (InstanceChannel::defaultFolder(), root.getChildFile ("zantor-layra"));
+
+    ::unsetenv ("XDG_RUNTIME_DIR");
+    ::setenv ("TMPDIR", root.getFullPathName().toRawUTF8(), 1);
+    EXPECT_EQ (InstanceChannel::defaultFolder(), root.getChildFile ("zantor-layra-" + juce::String ((int) ::geteuid())));
+
+    ::setenv ("LAYRA_RUNTIME_DIR", folder.getFullPathName().toRawUTF8(), 1);
+    EXPECT_EQ (InstanceChannel::defaultFolder(), folder);
+
+    restore ("XDG_RUNTIME_DIR", runtimeDir);
+    restore ("TMPDIR", tmpDir);
+    restore ("LAYRA_RUNTIME_DIR", own);
+}
+
+TEST_F (InstanceChannelTest, AnotherUserStartsAnEditorOfItsOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user";
+
+    // Both users' temporary folder is the same shared, sticky folder.
+    ASSERT_EQ (::chmod (root.getFullPathName().toRawUTF8(), 01777), 0);
+    ::unsetenv ("LAYRA_RUNTIME_DIR");
+    ::unsetenv ("XDG_RUNTIME_DIR");
+    ::setenv ("TMPDIR", root.getFullPathName().toRawUTF8(), 1);
+
+    InstanceChannel mine;
+    ASSERT_TRUE (mine.isFirstInstance());
+    ASSERT_TRUE (mine.startListening ([] (const juce::String&) {}));
+
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        // The other user: gets its own folder and lock, so it is a first start too.
+        if (::setgid (65534) != 0 || ::setuid (65534) != 0)
+            ::_exit (10);
+
+        InstanceChannel theirs;
+        const bool ownFolder = theirs.getFolder() != mine.getFolder();
+        const bool first = theirs.isFirstInstance();
+        const bool listening = theirs.startListening ([] (const juce::String&) {});
+        ::_exit (ownFolder && first && listening ? 0 : 11);
+    }
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0);
+
+    // And the lock of ours was never touched: a second start of ours still finds us.
+    InstanceChannel second;
+    EXPECT_FALSE (second.isFirstInstance());
+}
+
+#endif
