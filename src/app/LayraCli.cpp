@@ -5,6 +5,7 @@
 #include "link/MidiPorts.h"
 #include "model/Captions.h"
 #include "model/ProductInfo.h"
+#include "model/SafeFiles.h"
 #include "model/ZantorPlus.h"
 
 #include <map>
@@ -133,8 +134,8 @@ namespace
     {
         const auto file = fileArgument (path);
 
-        if (! file.existsAsFile())
-            return juce::Result::fail (path + ": no such file");
+        if (auto readable = SafeFiles::checkReadable (file, ZantorPlus::maxMappingFileBytes); readable.failed())
+            return juce::Result::fail (path + ": " + readable.getErrorMessage());
 
         auto result = store.loadMapping (file);
         return result.failed() ? juce::Result::fail (path + ": " + result.getErrorMessage()) : result;
@@ -158,8 +159,9 @@ namespace
         const auto mode = store.getMode();
         const auto map = store.getCurrentMap();
 
+        // The protocol is the one the transfer's header carries: the mode's.
         io.out << "map: " << map.getProperty (MapIds::name).toString() << " (mode " << modeKey (mode)
-               << ", protocol " << protocolName (store.getProtocol()) << ")\n";
+               << ", protocol " << protocolName (protocolOfMode (mode)) << ")\n";
         io.out << column ("id", 3) << column ("kind", 12) << column ("place", 22) << column ("type", 5)
                << column ("chan", 4) << column ("value", 5) << column ("value1", 6) << column ("value2", 6)
                << column ("velo", 4) << "caption\n";
@@ -183,6 +185,7 @@ namespace
     }
 
     //==============================================================================
+    // Digits with an optional sign, of any length (a long one is a number out of range).
     bool isWholeNumber (const juce::var& v)
     {
         auto text = v.toString().trim();
@@ -190,7 +193,13 @@ namespace
         if (text.startsWithChar ('-'))
             text = text.substring (1);
 
-        return text.isNotEmpty() && text.length() < 10 && text.containsOnly ("0123456789");
+        return text.isNotEmpty() && text.containsOnly ("0123456789");
+    }
+
+    bool isWithin (const juce::var& v, int low, int high)
+    {
+        const auto text = v.toString().trim();
+        return text.length() < 10 && (int) v >= low && (int) v <= high;
     }
 
     int check (const juce::StringArray& args, Io& io, ZantorPlus& store)
@@ -213,6 +222,14 @@ namespace
 
             if (! parseMode (key, ignored))
                 findings.add ("map: " + (key.isEmpty() ? juce::String ("no mode") : "unknown mode '" + key + "'") + ", read as mackie");
+
+            // The unit is told the mode's protocol whatever the file says.
+            const auto protocol = protocolOfMode (store.getMode());
+
+            if (xml->hasAttribute ("protocol") && xml->getStringAttribute ("protocol") != juce::String (protocol))
+                findings.add ("map: protocol '" + xml->getStringAttribute ("protocol") + "' does not match mode "
+                              + modeKey (store.getMode()) + ", which sends " + protocolName (protocol)
+                              + " (" + juce::String (protocol) + ")");
         }
 
         const auto controls = map.getChildWithName (MapIds::controls);
@@ -232,7 +249,7 @@ namespace
             const auto idVar = control.getProperty (MapIds::id);
             const int id = idVar;
 
-            if (! isWholeNumber (idVar) || id < firstControlId || id > lastControlId)
+            if (! isWholeNumber (idVar) || ! isWithin (idVar, firstControlId, lastControlId))
             {
                 findings.add ("control " + (idVar.toString().isEmpty() ? juce::String ("without id") : "'" + idVar.toString() + "'")
                               + ": id outside 1..89");
@@ -266,8 +283,8 @@ namespace
                     findings.add (who + "no " + r.name->toString());
                 else if (! isWholeNumber (v))
                     findings.add (who + r.name->toString() + " '" + v.toString() + "' is not a number");
-                else if ((int) v < r.low || (int) v > r.high)
-                    findings.add (who + r.name->toString() + " " + v.toString() + " outside " + juce::String (r.low) + ".." + juce::String (r.high));
+                else if (! isWithin (v, r.low, r.high))
+                    findings.add (who + r.name->toString() + " " + v.toString().trim() + " outside " + juce::String (r.low) + ".." + juce::String (r.high));
             }
         }
 
@@ -305,7 +322,7 @@ namespace
         store.setProtocol (store.getProtocol());
 
         if (auto r = store.saveMapping (fileArgument (a.get ("-o"))); r.failed())
-            return io.fail (r.getErrorMessage(), 1);
+            return io.fail (a.get ("-o") + ": " + r.getErrorMessage(), 1);
 
         return 0;
     }

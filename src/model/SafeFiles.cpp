@@ -5,10 +5,46 @@
  #include <io.h>
  #include <sys/stat.h>
 #else
+ #include <cerrno>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
+
+juce::Result SafeFiles::checkReadable (const juce::File& file, juce::int64 maxBytes)
+{
+    juce::int64 size = 0;
+
+   #if JUCE_WINDOWS
+    if (! file.exists())
+        return juce::Result::fail ("no such file");
+    if (file.isDirectory())
+        return juce::Result::fail ("is a directory");
+    if (! file.existsAsFile())
+        return juce::Result::fail ("is not a regular file");
+    if (! file.hasReadAccess())
+        return juce::Result::fail ("permission denied");
+    size = file.getSize();
+   #else
+    struct stat st {};
+    const auto path = file.getFullPathName().toRawUTF8();
+
+    if (::stat (path, &st) != 0)
+        return juce::Result::fail (errno == EACCES ? "permission denied" : "no such file");
+    if (S_ISDIR (st.st_mode))
+        return juce::Result::fail ("is a directory");
+    if (! S_ISREG (st.st_mode))
+        return juce::Result::fail ("is not a regular file");
+    if (::access (path, R_OK) != 0)
+        return juce::Result::fail ("permission denied");
+    size = (juce::int64) st.st_size;
+   #endif
+
+    if (size > maxBytes)
+        return juce::Result::fail ("is too large (" + juce::String (size) + " bytes, at most " + juce::String (maxBytes) + ")");
+
+    return juce::Result::ok();
+}
 
 bool SafeFiles::createNew (const juce::File& file)
 {

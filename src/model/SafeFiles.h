@@ -7,6 +7,12 @@
 
 namespace SafeFiles
 {
+    // Whether a file can be read as a document of at most maxBytes: it must exist, be a
+    // regular file (a symbolic link to one is fine), be readable and not too large.
+    // The failure names the reason in a few words: "no such file", "is a directory",
+    // "is not a regular file", "permission denied", "is too large (N bytes, at most M)".
+    juce::Result checkReadable (const juce::File& file, juce::int64 maxBytes);
+
     // Creates the file only if nothing exists at that path (atomically, so that two
     // processes can never both create it). False when it exists or cannot be made.
     bool createNew (const juce::File& file);

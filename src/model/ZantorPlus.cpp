@@ -1,4 +1,5 @@
 #include "ZantorPlus.h"
+#include "SafeFiles.h"
 #include "SettingsLocation.h"
 
 #include <atomic>
@@ -252,6 +253,11 @@ namespace
 
 juce::Result ZantorPlus::loadMapping (const juce::File& file)
 {
+    // Only regular files of a sensible size are read at all (a device or a FIFO would
+    // block, a huge file would take the memory).
+    if (SafeFiles::checkReadable (file, maxMappingFileBytes).failed())
+        return juce::Result::fail ("Could not load mapping data");
+
     auto xml = juce::XmlDocument::parse (file);
 
     // Only a map document replaces a map; anything else would silently turn a

@@ -36,6 +36,9 @@ public:
     void setOutputDeviceName (const juce::String& name);
     juce::String getOutputDeviceName() const;
 
+    // A full map is about 10 KB; anything larger than this is not a mapping file.
+    static constexpr juce::int64 maxMappingFileBytes = 1024 * 1024;
+
     juce::Result loadMapping (const juce::File& file);
     juce::Result saveMapping (const juce::File& file);
     juce::Result sendMapping();

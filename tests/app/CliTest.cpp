@@ -5,6 +5,11 @@
 #include "app/LayraCli.h"
 #include "link/VirtualUnit.h"
 #include "model/Captions.h"
+#include "model/SafeFiles.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -234,6 +239,14 @@ TEST_F (Cli, CheckFindsBrokenFiles)
         { "mode.layra", fullMap ("MACKIE", [] (juce::String&, int) {}), 1, { "map: unknown mode 'MACKIE', read as mackie" } },
         { "ids.layra", fullMap ("mackie", [] (juce::String& c, int id) { if (id == 13) c += "<control id=\"90\"/>"; }), 1,
           { "control '90': id outside 1..89" } },
+        { "numbers.layra", fullMap ("mackie", [] (juce::String& c, int id)
+          {
+              if (id == 14) c = c.replace ("value=\"0\"", "value=\"99999999999\"");
+              if (id == 15) c = c.replace ("chan=\"1\"", "chan=\"-4294967297\"");
+          }), 1,
+          { "control 14: value 99999999999 outside 0..127", "control 15: chan -4294967297 outside 1..16" } },
+        { "protocol.layra", fullMap ("pro-tools", [] (juce::String&, int) {}), 1,
+          { "map: protocol '0' does not match mode pro-tools, which sends HUI (1)" } },
         { "not-xml.layra", "hello", 2, {} },
     };
 
@@ -257,6 +270,81 @@ TEST_F (Cli, CheckFindsBrokenFiles)
 
     EXPECT_EQ (runTool ({ "check", tempFile ("ranges.layra").getFullPathName() }).status, 1);
     EXPECT_EQ (runTool ({ "check", tempFile ("absent.layra").getFullPathName() }).status, 2);
+}
+
+TEST_F (Cli, FilesThatCannotBeUsedAreNamedWithTheReason)
+{
+    auto folder = tempFile ("a folder.layra");
+    ASSERT_TRUE (folder.createDirectory());
+    auto missing = tempFile ("absent.layra");
+    auto good = tempFile ("good.layra");
+    ASSERT_EQ (runHere ({ "defaults", "pro-tools", "-o", good.getFullPathName() }).status, 0);
+
+    struct Row { juce::StringArray args; int status; juce::String error; };
+    const Row rows[] = {
+        { { "show", folder.getFullPathName() }, 2, folder.getFullPathName() + ": is a directory" },
+        { { "check", folder.getFullPathName() }, 2, folder.getFullPathName() + ": is a directory" },
+        { { "show", missing.getFullPathName() }, 2, missing.getFullPathName() + ": no such file" },
+        { { "show", "/dev/null" }, 2, "/dev/null: is not a regular file" },
+        { { "export", "/dev/zero", "-o", tempFile ("z.syx").getFullPathName() }, 2, "/dev/zero: is not a regular file" },
+        { { "defaults", "mackie", "-o", folder.getChildFile ("no/such/folder.layra").getFullPathName() }, 1,
+          folder.getChildFile ("no/such/folder.layra").getFullPathName() + ": Failed to write mapping file" },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.args.joinIntoString (" ").toStdString());
+        resetStoreForTest();
+        auto r = runHere (row.args);
+        EXPECT_EQ (r.status, row.status);
+        EXPECT_TRUE (r.err.contains ("layra-cli: " + row.error)) << r.err;
+        EXPECT_EQ (r.out, "");
+    }
+
+    // A file larger than any map is refused before it is read.
+    auto huge = tempFile ("huge.layra");
+    {
+        juce::FileOutputStream out (huge);
+        out.setPosition (ZantorPlus::maxMappingFileBytes);
+        out.writeByte (0);
+    }
+    resetStoreForTest();
+    auto big = runHere ({ "show", huge.getFullPathName() });
+    EXPECT_EQ (big.status, 2);
+    EXPECT_TRUE (big.err.contains ("is too large (1048577 bytes, at most 1048576)")) << big.err;
+
+    // A pro-tools map is sent as HUI, and show says so whatever the file's protocol says.
+    good.replaceWithText (good.loadFileAsString().replace ("protocol=\"1\"", "protocol=\"0\""));
+    resetStoreForTest();
+    auto shown = runHere ({ "show", good.getFullPathName() });
+    EXPECT_TRUE (shown.out.startsWith ("map: Pro Tools (mode pro-tools, protocol HUI)")) << shown.out;
+
+    // A file its reader may not read (root reads everything, so another user tries).
+    if (::geteuid() == 0)
+    {
+        auto secret = tempFile ("secret.layra");
+        ASSERT_TRUE (good.copyFileTo (secret));
+        ::chmod (secret.getFullPathName().toRawUTF8(), 0600);
+        ::chmod (secret.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
+        const auto parent = secret.getParentDirectory().getParentDirectory();
+        ::chmod (parent.getFullPathName().toRawUTF8(), 0755);
+
+        const pid_t child = ::fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            if (::setgid (65534) != 0 || ::setuid (65534) != 0)
+                ::_exit (10);
+
+            const auto r = SafeFiles::checkReadable (secret, 1000000);
+            ::_exit (r.getErrorMessage() == "permission denied" ? 0 : 11);
+        }
+
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+    }
 }
 
 TEST_F (Cli, HelpAndErrors)
