@@ -107,6 +107,7 @@ void VirtualZantorUnit::receive (const juce::String& portName, const juce::MidiM
         auto& t = transfers.back();
         std::copy (raw, raw + 9, t.header.begin());
         t.bytes.append (raw, (size_t) size);
+        t.messageTimesMs.push_back (juce::Time::getMillisecondCounterHiRes());
         receiving = true;
         pendingNibble = -1;
         pendingRecord.clear();
@@ -118,6 +119,7 @@ void VirtualZantorUnit::receive (const juce::String& portName, const juce::MidiM
 
     auto& t = transfers.back();
     t.bytes.append (raw, (size_t) size);
+    t.messageTimesMs.push_back (juce::Time::getMillisecondCounterHiRes());
 
     if (size == 3 && raw[0] == 0x9F)
     {

@@ -26,6 +26,7 @@ public:
         std::array<TransferRecord, numTransferSlots> records {};
         int recordsReceived = 0;
         bool closed = false;                        // the closing message arrived
+        std::vector<double> messageTimesMs;         // when each message arrived, header first
     };
 
     int getNumTransfers() const;

@@ -54,10 +54,12 @@ namespace
         return r;
     }
 
+    // A file's bytes; a missing or empty file is a failure of its own, so that two files
+    // that were never written cannot compare equal.
     juce::MemoryBlock contents (const juce::File& f)
     {
         juce::MemoryBlock m;
-        f.loadFileAsData (m);
+        EXPECT_TRUE (f.loadFileAsData (m) && m.getSize() > 0) << f.getFullPathName() << " is missing or empty";
         return m;
     }
 }

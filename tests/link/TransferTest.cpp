@@ -217,10 +217,27 @@ TEST_F (Transfer, PortIsOpenedPerTransferAndClosedAfterIt)
 
 TEST_F (Transfer, EveryBlockIsFollowedByItsPause)
 {
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     send();
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    EXPECT_GE (elapsed, 98 * 3.0);
+
+    // As the unit saw it: the header, 98 blocks of six messages, the closing message; no
+    // block (nor the closing message) comes sooner than 3 ms after the previous block.
+    const auto times = unit->getTransfer (0).messageTimesMs;
+    ASSERT_EQ (times.size(), 1u + 98u * 6u + 1u);
+
+    double shortest = 1.0e9;
+    for (size_t block = 0; block < 98; ++block)
+    {
+        const auto lastOfBlock = times[1 + block * 6 + 5];
+        const auto firstOfNext = times[1 + (block + 1) * 6];
+        shortest = std::min (shortest, firstOfNext - lastOfBlock);
+        EXPECT_GE (firstOfNext - lastOfBlock, 3.0) << "after block " << block + 1;
+    }
+
+    // The six messages of a block go out together.
+    for (size_t block = 0; block < 98; ++block)
+        EXPECT_LT (times[1 + block * 6 + 5] - times[1 + block * 6], 2.0) << "block " << block + 1;
+
+    RecordProperty ("shortestPauseMs", juce::String (shortest, 3).toStdString());
 }
 
 namespace

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "model/Captions.h"
 
 class FunctionLists : public StoreTest {};
 
@@ -162,4 +163,76 @@ TEST_F (FunctionLists, ModesKeysAndPredicates)
 
     EXPECT_EQ (modeSelectorIndex (modeUsrdefHui), 3);
     EXPECT_EQ (modeSelectorIndex (modeProTools), 2);
+}
+
+//==============================================================================
+// Every name of every function list, and every caption of every mode's default map, as
+// reviewed tables under tests/data/names/ (LAYRA_WRITE_GOLDEN=1 writes them anew).
+namespace
+{
+    juce::File namesFolder() { return juce::File (LAYRA_TEST_DATA_DIR).getChildFile ("names"); }
+
+    void compareWithGolden (const juce::String& fileName, const juce::String& actual)
+    {
+        auto golden = namesFolder().getChildFile (fileName);
+
+        if (juce::SystemStats::getEnvironmentVariable ("LAYRA_WRITE_GOLDEN", {}).isNotEmpty())
+        {
+            namesFolder().createDirectory();
+            golden.replaceWithText (actual, false, false, "\n");
+        }
+
+        juce::StringArray want, got;
+        want.addLines (golden.loadFileAsString());
+        got.addLines (actual);
+        ASSERT_GT (want.size(), 0) << golden.getFullPathName() << " is missing";
+        EXPECT_EQ (got.size(), want.size()) << fileName;
+
+        for (int i = 0; i < juce::jmin (want.size(), got.size()); ++i)
+            EXPECT_EQ (got[i], want[i]) << fileName << " line " << i + 1;
+    }
+}
+
+TEST_F (FunctionLists, EveryNameOfEveryModeAndKind)
+{
+    for (int mode = 0; mode < numControlModes; ++mode)
+    {
+        juce::String table;
+
+        for (int kind = kindButton; kind <= kindMasterFader; ++kind)
+        {
+            for (int page = 0; page < (kind == kindJogWheel ? 3 : 1); ++page)
+            {
+                jogPage = page;
+
+                for (int i = 0; i < functionCount (mode, kind); ++i)
+                    table << kindName (kind) << (kind == kindJogWheel ? " page " + juce::String (page) : juce::String())
+                          << " " << i << " = " << functionValue (mode, kind, i) << " \"" << functionName (mode, kind, i) << "\"\n";
+            }
+        }
+
+        jogPage = 0;
+        compareWithGolden ("functions-" + modeKey (mode) + ".txt", table);
+    }
+}
+
+TEST_F (FunctionLists, EveryCaptionOfEveryDefaultMap)
+{
+    for (int mode = 0; mode < numControlModes; ++mode)
+    {
+        store().setMode (mode);
+        juce::String table;
+
+        for (int page = 0; page < 3; ++page)
+        {
+            jogPage = page;
+
+            for (int id = firstControlId; id <= lastControlId; ++id)
+                table << "page " << page << " control " << id << " \""
+                      << captionOfControl (mode, id, findControl (store().getCurrentMap(), id)) << "\"\n";
+        }
+
+        jogPage = 0;
+        compareWithGolden ("captions-" + modeKey (mode) + ".txt", table);
+    }
 }

@@ -243,12 +243,24 @@ TEST_F (MappingFile, HostileFilesLoadWithoutReadingPastAnyTable)
             auto c = findControl (s.getCurrentMap(), id);
             const int value = c["value"];
 
-            (void) functionName (mode, kind, functionIndex (mode, kind, value));
+            const auto index = functionIndex (mode, kind, value);
+            EXPECT_GE (index, 0);
+            EXPECT_LT (index, juce::jmax (1, functionCount (mode, kind)));
+            (void) functionName (mode, kind, index);
             (void) valueLabel (mode, kind, value, slotType (mode, id));
-            (void) huiPairIndexOrDefault (kind, c["value1"], c["value2"]);
-            (void) noteName (value);
-            (void) slotValue (id);
-            (void) hardwareSlot (id);
+
+            const auto pair = huiPairIndexOrDefault (kind, c["value1"], c["value2"]);
+            int tableSize = 0;
+            if (huiPairTable (kind, tableSize) != nullptr)
+                EXPECT_TRUE (juce::isPositiveAndBelow (pair, tableSize)) << pair;
+
+            EXPECT_EQ (noteName (value).isEmpty(), ! juce::isPositiveAndBelow (value, 128));
+
+            const auto slotData = slotValue (id);
+            EXPECT_TRUE (juce::isPositiveAndBelow (slotData, 256)) << slotData;
+
+            const auto slot = hardwareSlot (id);
+            EXPECT_TRUE (slot == 0 || (id >= 1 && id <= 89 && slot >= 1 && slot <= 98)) << id << " " << slot;
         }
     });
 }
