@@ -150,6 +150,42 @@ TEST_F (Cli, SendToTheVirtualUnitRecordsWhatExportWrites)
     EXPECT_EQ (contents (folder.getChildFile ("transfer-1.bin")), contents (exported));
 }
 
+TEST_F (Cli, RecordingsOfSeveralProcessesNeverOverwriteEachOther)
+{
+    auto folder = tempFile ("unit");
+    folder.createDirectory();
+    folder.getChildFile ("transfer-2.bin").replaceWithText ("an earlier run");
+    auto file = tempFile ("map.layra");
+    writeMapFile (file, "logic", { { 1, "note", 1, 5, 127 } });
+
+    // Four senders at once, each with a virtual unit of its own recording into one folder.
+    setenv ("LAYRA_VIRTUAL_UNIT", folder.getFullPathName().toRawUTF8(), 1);
+    std::vector<std::unique_ptr<juce::ChildProcess>> senders;
+    for (int i = 0; i < 4; ++i)
+    {
+        senders.push_back (std::make_unique<juce::ChildProcess>());
+        ASSERT_TRUE (senders.back()->start (juce::StringArray { LAYRA_CLI_PATH, "send", file.getFullPathName(), "--port", "Zantor M+ (virtual)" }));
+    }
+    for (auto& p : senders)
+    {
+        p->readAllProcessOutput();
+        EXPECT_TRUE (p->waitForProcessToFinish (30000));
+        EXPECT_EQ (p->getExitCode(), 0u);
+    }
+    unsetenv ("LAYRA_VIRTUAL_UNIT");
+
+    auto exported = tempFile ("map.syx");
+    ASSERT_EQ (runTool ({ "export", file.getFullPathName(), "-o", exported.getFullPathName() }).status, 0);
+
+    EXPECT_EQ (folder.getChildFile ("transfer-2.bin").loadFileAsString(), "an earlier run");
+    for (int n = 3; n <= 6; ++n)
+    {
+        EXPECT_EQ (contents (folder.getChildFile ("transfer-" + juce::String (n) + ".bin")), contents (exported)) << n;
+        EXPECT_TRUE (folder.getChildFile ("transfer-" + juce::String (n) + ".txt").existsAsFile()) << n;
+    }
+    EXPECT_FALSE (folder.getChildFile ("transfer-7.bin").exists());
+}
+
 TEST_F (Cli, ShowMatchesTheCaptionsOfThePanels)
 {
     auto file = tempFile ("mackie.layra");
