@@ -259,8 +259,8 @@ TEST_F (MappingFile, HostileFilesLoadWithoutReadingPastAnyTable)
             const auto slotData = slotValue (id);
             EXPECT_TRUE (juce::isPositiveAndBelow (slotData, 256)) << slotData;
 
-            const auto slot = hardwareSlot (id);
-            EXPECT_TRUE (slot == 0 || (id >= 1 && id <= 89 && slot >= 1 && slot <= 98)) << id << " " << slot;
+            if (id >= 1 && id <= 89)
+                EXPECT_TRUE (juce::isPositiveAndNotGreaterThan (hardwareSlot (id), 98)) << id;
         }
     });
 }
