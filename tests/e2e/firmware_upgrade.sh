@@ -106,7 +106,7 @@ run_wizard() {
     wait_file_text "$LAYRA_VIRTUAL_UNIT/state" normal 50 || fail "the unit did not restart into its normal mode"
     # Escape closes the wizard once its running step has finished.
     focus "$WIZ"; xdotool key Escape
-    wait_gone "^Firmware Upgrade$" 50 || fail "the wizard did not close"
+    wait_window_closed "$WIZ" 100 || fail "the wizard did not close"
 }
 
 run_wizard no

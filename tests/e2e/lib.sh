@@ -72,6 +72,15 @@ wait_gone() {
     return 1
 }
 
+# Waits until the window with that id is no longer shown (closed or unmapped).
+wait_window_closed() {
+    for _ in $(seq 1 "${2:-100}"); do
+        xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Waits until a file holds the text.
 wait_file_text() {
     local file="$1" text="$2" tries="${3:-100}"
