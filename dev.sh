@@ -10,6 +10,7 @@ PACKAGES=(
     build-essential cmake pkg-config
     juce-modules-source
     libgtest-dev libbenchmark-dev
+    libexpat1-dev
     fonts-dejavu-core
     xvfb xauth xdotool x11-utils
     python3

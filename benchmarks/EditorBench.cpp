@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BusyLoad.h"
+
 #include "editor/ContentComponent.h"
 #include "link/VirtualUnit.h"
 #include "model/ZantorPlus.h"
@@ -51,7 +53,8 @@ static void ModeChange (benchmark::State& state)
 BENCHMARK (ModeChange)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 
 // One complete transfer into the virtual unit; "ratio" is the wall time over the
-// 98 x 3 ms of pauses the unit needs.
+// 98 x 3 ms of pauses the unit needs, "cpu" the process's CPU time over the wall time.
+// Argument: competing busy processes (0, or one per core).
 static void TransferIntoVirtualPort (benchmark::State& state)
 {
     freshStore();
@@ -60,17 +63,22 @@ static void TransferIntoVirtualPort (benchmark::State& state)
     MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
     ZantorPlus::getInstance()->setOutputDeviceName (unit.getPortName());
 
-    double total = 0.0;
+    double total = 0.0, cpu = 0.0;
+    BusyLoad load ((int) state.range (0));
 
     for (auto _ : state)
     {
+        const auto cpuStart = processCpuMs();
         const auto start = juce::Time::getMillisecondCounterHiRes();
         auto result = ZantorPlus::getInstance()->sendMapping();
         total += juce::Time::getMillisecondCounterHiRes() - start;
+        cpu += processCpuMs() - cpuStart;
         benchmark::DoNotOptimize (result);
     }
 
     state.counters["ratio"] = total / (double) state.iterations() / (98.0 * 3.0);
+    state.counters["cpu"] = cpu / total;
     MidiPorts::set (nullptr);
 }
-BENCHMARK (TransferIntoVirtualPort)->Unit (benchmark::kMillisecond)->Iterations (20)->Repetitions (5);
+BENCHMARK (TransferIntoVirtualPort)->Unit (benchmark::kMillisecond)->Iterations (20)->Repetitions (5)
+    ->Arg (0)->Arg (BusyLoad::coreCount())->ArgName ("busy");

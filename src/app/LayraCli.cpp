@@ -130,15 +130,29 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }
 
-    juce::Result loadInto (ZantorPlus& store, const juce::String& path)
+    juce::Result loadInto (ZantorPlus& store, const juce::String& path, ZantorPlus::LoadReport* report = nullptr)
     {
         const auto file = fileArgument (path);
 
         if (auto readable = SafeFiles::checkReadable (file, ZantorPlus::maxMappingFileBytes); readable.failed())
             return juce::Result::fail (path + ": " + readable.getErrorMessage());
 
-        auto result = store.loadMapping (file);
-        return result.failed() ? juce::Result::fail (path + ": " + result.getErrorMessage()) : result;
+        ZantorPlus::LoadReport own;
+        auto& r = report != nullptr ? *report : own;
+        auto result = store.loadMapping (file, &r);
+        return result.failed() ? juce::Result::fail (path + ": " + result.getErrorMessage() + " (" + r.reason + ")") : result;
+    }
+
+    // Writes an output file, or standard output for "-".
+    juce::Result writeOutput (const juce::String& path, const void* data, size_t size, Io& io)
+    {
+        if (path == "-")
+        {
+            io.out.write (data, size);
+            return juce::Result::ok();
+        }
+
+        return SafeFiles::writeFile (fileArgument (path), data, size);
     }
 
     juce::String column (const juce::String& text, int width)
@@ -185,124 +199,25 @@ namespace
     }
 
     //==============================================================================
-    // Digits with an optional sign, of any length (a long one is a number out of range).
-    bool isWholeNumber (const juce::var& v)
-    {
-        auto text = v.toString().trim();
-
-        if (text.startsWithChar ('-'))
-            text = text.substring (1);
-
-        return text.isNotEmpty() && text.containsOnly ("0123456789");
-    }
-
-    bool isWithin (const juce::var& v, int low, int high)
-    {
-        const auto text = v.toString().trim();
-        return text.length() < 10 && (int) v >= low && (int) v <= high;
-    }
-
     int check (const juce::StringArray& args, Io& io, ZantorPlus& store)
     {
         Arguments a (args, 1, {});
         if (a.error.isNotEmpty() || a.positional.size() != 1)
             return io.fail (a.error.isNotEmpty() ? a.error : "check takes one FILE.layra (see 'layra-cli check --help')");
 
-        if (auto r = loadInto (store, a.positional[0]); r.failed())
+        // A file the editor cannot load is no map to check.
+        ZantorPlus::LoadReport report;
+
+        if (auto r = loadInto (store, a.positional[0], &report); r.failed())
             return io.fail (r.getErrorMessage(), 2);
 
-        const auto map = store.getCurrentMap();
-        juce::StringArray findings;
-
-        // The loaded map carries its mode key; what the file said is read from the file.
-        if (auto xml = juce::XmlDocument::parse (fileArgument (a.positional[0])))
-        {
-            const auto key = xml->getStringAttribute ("mode");
-            ControlMode ignored;
-
-            if (! parseMode (key, ignored))
-                findings.add ("map: " + (key.isEmpty() ? juce::String ("no mode") : "unknown mode '" + key + "'") + ", read as mackie");
-
-            // The unit is told the mode's protocol whatever the file says.
-            const auto protocol = protocolOfMode (store.getMode());
-
-            if (xml->hasAttribute ("protocol") && xml->getStringAttribute ("protocol") != juce::String (protocol))
-                findings.add ("map: protocol '" + xml->getStringAttribute ("protocol") + "' does not match mode "
-                              + modeKey (store.getMode()) + ", which sends " + protocolName (protocol)
-                              + " (" + juce::String (protocol) + ")");
-        }
-
-        const auto controls = map.getChildWithName (MapIds::controls);
-        if (! controls.isValid())
-            findings.add ("map: no \"controls\" element");
-
-        std::map<int, int> seen;
-
-        for (auto control : controls)
-        {
-            if (! control.hasType (MapIds::control))
-            {
-                findings.add ("element <" + control.getType().toString() + ">: not a control");
-                continue;
-            }
-
-            const auto idVar = control.getProperty (MapIds::id);
-            const int id = idVar;
-
-            if (! isWholeNumber (idVar) || ! isWithin (idVar, firstControlId, lastControlId))
-            {
-                findings.add ("control " + (idVar.toString().isEmpty() ? juce::String ("without id") : "'" + idVar.toString() + "'")
-                              + ": id outside 1..89");
-                continue;
-            }
-
- const auto who = "control " + juce::String (id) + ": ";
-            ++seen[id];
-
-            const auto kind = control.getProperty (MapIds::kind).toString();
-            if (! control.hasProperty (MapIds::kind))
-                findings.add (who + "no kind");
-            else if (kindName (kindFromName (kind)) != kind)
-                findings.add (who + "unknown kind '" + kind + "'");
-
-            const auto type = control.getProperty (MapIds::type).toString();
-            if (! control.hasProperty (MapIds::type))
-                findings.add (who + "no type");
-            else if (typeName (typeFromName (type)) != type)
-                findings.add (who + "unknown type '" + type + "'");
-
-            struct Range { const juce::Identifier* name; int low, high; };
-            const Range ranges[] = { { &MapIds::chan, 1, 16 }, { &MapIds::value, 0, 127 }, { &MapIds::value1, 0, 127 },
-                                     { &MapIds::value2, 0, 127 }, { &MapIds::velo, 0, 127 } };
-
-            for (auto& r : ranges)
-            {
-                const auto v = control.getProperty (*r.name);
-
-                if (! control.hasProperty (*r.name))
-                    findings.add (who + "no " + r.name->toString());
-                else if (! isWholeNumber (v))
-                    findings.add (who + r.name->toString() + " '" + v.toString() + "' is not a number");
-                else if (! isWithin (v, r.low, r.high))
-                    findings.add (who + r.name->toString() + " " + v.toString().trim() + " outside " + juce::String (r.low) + ".." + juce::String (r.high));
-            }
-        }
-
-        for (int id = firstControlId; id <= lastControlId; ++id)
-        {
-            if (seen.count (id) == 0)
-                findings.add ("control " + juce::String (id) + ": missing");
-            else if (seen[id] > 1)
-                findings.add ("control " + juce::String (id) + ": appears " + juce::String (seen[id]) + " times");
-        }
-
-        for (auto& f : findings)
+        for (auto& f : report.findings)
             io.out << f << "\n";
 
-        if (findings.isEmpty())
+        if (report.findings.isEmpty())
             io.out << a.positional[0] << ": no findings\n";
 
-        return findings.isEmpty() ? 0 : 1;
+        return report.findings.isEmpty() ? 0 : 1;
     }
 
     //==============================================================================
@@ -317,12 +232,18 @@ namespace
             return io.fail ("defaults needs a MODE: mackie, logic, pro-tools, usrdef-mcp or usrdef-hui");
         if (! a.has ("-o"))
             return io.fail ("defaults needs -o FILE.layra");
+        if (a.get ("-o").isEmpty())
+            return io.fail ("-o needs a file name");
 
         store.setMode (mode);
         store.setProtocol (store.getProtocol());
 
-        if (auto r = store.saveMapping (fileArgument (a.get ("-o"))); r.failed())
-            return io.fail (a.get ("-o") + ": " + r.getErrorMessage(), 1);
+        // What "Save File" writes, written as any output (a file, a device, "-").
+        const auto xml = store.getCurrentMap().createXml();
+        const auto text = xml != nullptr ? xml->toString (juce::XmlElement::TextFormat()) : juce::String();
+
+        if (auto r = writeOutput (a.get ("-o"), text.toRawUTF8(), text.getNumBytesAsUTF8(), io); r.failed())
+            return io.fail (a.get ("-o") + ": Failed to write mapping file (" + r.getErrorMessage() + ")", 1);
 
         return 0;
     }
@@ -336,6 +257,8 @@ namespace
             return io.fail (a.error);
         if (! a.has ("-o"))
             return io.fail ("export needs -o OUT.syx");
+        if (a.get ("-o").isEmpty())
+            return io.fail ("-o needs a file name");
         if (a.positional.size() > 1 || (a.positional.size() == 1 && a.has ("--mode")))
             return io.fail ("export takes either one FILE.layra or --mode MODE");
         if (! parseView (a.get ("--view"), extender))
@@ -364,9 +287,8 @@ namespace
         const auto bytes = MappingTransfer::build (store.getCurrentMap(), store.getMode(), extender ? 161 : 156).toBytes();
         jogPage = 0;
 
-        const auto out = fileArgument (a.get ("-o"));
-        if (! out.replaceWithData (bytes.getData(), bytes.getSize()))
-            return io.fail ("could not write " + a.get ("-o"), 1);
+        if (auto r = writeOutput (a.get ("-o"), bytes.getData(), bytes.getSize(), io); r.failed())
+            return io.fail ("could not write " + a.get ("-o") + " (" + r.getErrorMessage() + ")", 1);
 
         return 0;
     }

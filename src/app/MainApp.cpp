@@ -1,4 +1,6 @@
 #include "MainApp.h"
+
+#include <csignal>
 #include "InstanceChannel.h"
 #include "WindowEventPump.h"
 
@@ -40,6 +42,11 @@ void MainApp::initialise (const juce::String&)
     }
 
     eventPump = std::make_unique<WindowEventPump>();
+
+   #if ! JUCE_WINDOWS
+    // A save past a file size limit fails with an error the editor shows.
+    std::signal (SIGXFSZ, SIG_IGN);
+   #endif
 
     fillPitchBendLabels();
 

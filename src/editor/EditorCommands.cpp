@@ -69,11 +69,29 @@ void ContentComponent::on_load_file()
     if (s == nullptr)
         return;
 
-    const auto result = s->loadMapping (file);
+    ZantorPlus::LoadReport report;
+    const auto result = s->loadMapping (file, &report);
 
+    // The reason, or what was wrong in a file that loaded, on the lines below the message.
     if (result.failed())
+    {
         UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load Mapping",
-                                                result.getErrorMessage(), this);
+                                                result.getErrorMessage() + "\n" + file.getFileName() + ": " + report.reason, this);
+    }
+    else if (! report.findings.isEmpty())
+    {
+        const int shown = 12;
+        auto lines = report.findings;
+        const auto more = lines.size() - shown;
+        lines.removeRange (shown, lines.size());
+
+        if (more > 0)
+            lines.add ("... and " + juce::String (more) + " more");
+
+        UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Load Mapping",
+                                                file.getFileName() + " was loaded with these findings (numbers out of range now stand at the end of their range):\n"
+                                                    + lines.joinIntoString ("\n"), this);
+    }
 
     modeSelector.setSelectedItemIndex (modeSelectorIndex (s->getMode()), juce::dontSendNotification);
     stabilize_controls();

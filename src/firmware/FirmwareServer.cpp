@@ -1,6 +1,7 @@
 #include "FirmwareServer.h"
 
 #include "model/ProductInfo.h"
+#include "model/SafeXml.h"
 
 namespace orvex
 {
@@ -35,6 +36,15 @@ namespace orvex
         }
     }
 
+    SafeXml::Limits catalogueLimits()
+    {
+        SafeXml::Limits limits;
+        limits.maxBytes = 4 * 1024 * 1024;
+        limits.maxDepth = 64;
+        limits.maxElements = maxCatalogueEntries + 1;
+        return limits;
+    }
+
     juce::URL getCatalogueUrl (ModelId model)
     {
         return juce::URL (getFirmwareServerAddress() + (usesSpecialCatalogue (model) ? "firmware-special.xml" : "firmware.xml"));
@@ -67,7 +77,18 @@ namespace orvex
         if (! isServerReachable (url))
             return juce::Result::fail ("The firmware server is currently unavailable.");
 
-        auto xml = url.readEntireXmlStream (false);
+        // The catalogue is read up to its size limit and parsed by the strict parser; a
+        // larger one, or one that is not plain XML, is no catalogue.
+        std::unique_ptr<juce::XmlElement> xml;
+
+        if (auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                                     .withConnectionTimeoutMs (catalogueTimeoutMs)
+                                                     .withNumRedirectsToFollow (5)))
+        {
+            juce::MemoryBlock data;
+            stream->readIntoMemoryBlock (data, (ssize_t) catalogueLimits().maxBytes + 1);
+            xml = SafeXml::parse (data.getData(), data.getSize(), catalogueLimits()).document;
+        }
 
         if (xml == nullptr)
             return juce::Result::fail ("Error connecting to server");

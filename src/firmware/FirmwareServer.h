@@ -3,11 +3,17 @@
 // The maker's firmware server: the catalogue of firmware per model and the files.
 
 #include "DeviceModels.h"
+#include "model/SafeXml.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace orvex
 {
+    // A catalogue holds at most this many entries and is read within these limits.
+    constexpr int maxCatalogueEntries = 10000;
+    constexpr int catalogueTimeoutMs = 10000;
+    SafeXml::Limits catalogueLimits();
+
     // The server's base address, ending in "/". The environment variable
     // ORVEX_FIRMWARE_SERVER replaces the built-in address (a local mirror, tests).
     juce::String getFirmwareServerAddress();

@@ -1,4 +1,5 @@
 #include "FirmwareUpgradeComponent.h"
+#include "link/Pacing.h"
 
 namespace orvex
 {
@@ -118,12 +119,22 @@ namespace orvex
 
     void FirmwareUpgradeComponent::MidiInputHandler::sendFrame (const juce::uint8* bytes, int count, double pauseBefore, double pauseAfter)
     {
+        // Each byte waits pauseBefore, and the pause after the byte before it, counted from
+        // when that byte went out.
+        Pacing::Pacer pacer;
+
         for (int i = 0; i < count; ++i)
         {
-            pauseFor (pauseBefore);
+            if (i == 0)
+                pauseFor (pauseBefore);
+            else
+                pacer.waitGap (pauseAfter + pauseBefore);
+
             output->sendMessageNow (byteMessage (bytes[i]));
-            pauseFor (pauseAfter);
+            pacer.sent();
         }
+
+        pacer.waitGap (pauseAfter);
     }
 
     juce::Result FirmwareUpgradeComponent::MidiInputHandler::runUpgrade()
@@ -176,6 +187,8 @@ namespace orvex
         owner->setStatusText ("Installing...");
 
         const bool throttle = isThrottleActive();
+        const Pacing::ScopedRaisedPriority priority;
+        Pacing::Pacer pacer;
         juce::uint32 offset = 0;
         juce::uint8 sequence = 0;
         juce::int64 bytesOffered = 0;
@@ -188,8 +201,9 @@ namespace orvex
 
             for (int i = 0; i < writeBlockSize; ++i)
             {
+                // Every second byte comes at least 1 ms after the byte before it.
                 if (throttle && (bytesOffered++ % 2) == 1)
-                    pauseFor (1.0);
+                    pacer.waitGap (1.0);
 
                 // A reply can only follow the complete block: one that came earlier is
                 // dropped here, just before the last byte goes out, so that a unit that
@@ -200,6 +214,7 @@ namespace orvex
                 juce::MidiBuffer buffer;
                 buffer.addEvent (byteMessage (block[(size_t) i]), 0);
                 output->sendBlockOfMessagesNow (buffer);
+                pacer.sent();
             }
 
             bool secondPhase = false;

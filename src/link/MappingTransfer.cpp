@@ -1,5 +1,6 @@
 #include "MappingTransfer.h"
 #include "MidiPorts.h"
+#include "Pacing.h"
 
 #include "model/ZantorPlus.h"
 
@@ -176,14 +177,23 @@ juce::Result ZantorPlus::sendMapping()
     setDeviceModel (extenderView ? 161 : 156);
 
     const auto transfer = MappingTransfer::build (map, mode, getDeviceModel());
+    const Pacing::ScopedRaisedPriority priority;
+    Pacing::Pacer pacer;
+
     port->sendMessageNow (transfer.headerMessage());
 
+    // Every block, and the closing message, comes at least the pause after the block
+    // before it was sent.
     for (int slot = 1; slot <= numTransferSlots; ++slot)
     {
+        if (slot > 1)
+            pacer.waitGap (transferBlockPauseMs);
+
         port->sendBlockOfMessagesNow (transfer.blockOf (slot));
-        pauseFor (transferBlockPauseMs);
+        pacer.sent();
     }
 
+    pacer.waitGap (transferBlockPauseMs);
     port->sendMessageNow (MappingTransfer::closingMessage());
     port.reset();
     return juce::Result::ok();

@@ -1,4 +1,5 @@
 #include "MidiPorts.h"
+#include "Pacing.h"
 
 #include <thread>
 
@@ -139,26 +140,5 @@ std::unique_ptr<MidiInputPort> CombinedMidiPorts::openInput (const juce::String&
 //==============================================================================
 void pauseFor (double milliseconds)
 {
-    if (milliseconds <= 0.0)
-        return;
-
-    const auto start = juce::Time::getHighResolutionTicks();
-    const auto ticksPerMs = (double) juce::Time::getHighResolutionTicksPerSecond() / 1000.0;
-    const auto end = start + (juce::int64) (milliseconds * ticksPerMs + 0.5);
-
-    // Sleep while there is plenty of time left, then yield until the exact moment.
-    for (;;)
-    {
-        const auto now = juce::Time::getHighResolutionTicks();
-
-        if (now >= end)
-            return;
-
-        const auto remainingMs = (double) (end - now) / ticksPerMs;
-
-        if (remainingMs > 2.5)
-            juce::Thread::sleep ((int) (remainingMs - 1.5));
-        else
-            std::this_thread::yield();
-    }
+    Pacing::pauseFor (milliseconds);
 }

@@ -77,6 +77,9 @@ void VirtualZantorUnit::receive (const juce::String& portName, const juce::MidiM
         upgradeWire.insert (upgradeWire.end(), raw, raw + size);
 
         if (size == 3 && raw[0] == 0x9F)
+            upgradeTimes.push_back (juce::Time::getMillisecondCounterHiRes());
+
+        if (size == 3 && raw[0] == 0x9F)
             receiveUpgradeByte ((juce::uint8) (((raw[1] & 15) << 4) | (raw[2] & 15)));
         else
             problems.add ("a message that is no frame byte");
@@ -172,6 +175,7 @@ std::vector<int> VirtualZantorUnit::getBlockSequences() const { const juce::Scop
 juce::StringArray VirtualZantorUnit::getProblems() const  { const juce::ScopedLock sl (lock); return problems; }
 std::vector<juce::uint8> VirtualZantorUnit::getUpgradeBytes() const { const juce::ScopedLock sl (lock); return upgradeBytes; }
 std::vector<juce::uint8> VirtualZantorUnit::getUpgradeWire() const  { const juce::ScopedLock sl (lock); return upgradeWire; }
+std::vector<double> VirtualZantorUnit::getUpgradeByteTimes() const  { const juce::ScopedLock sl (lock); return upgradeTimes; }
 void VirtualZantorUnit::setFaults (const Faults& f)       { const juce::ScopedLock sl (lock); faults = f; }
 
 void VirtualZantorUnit::enterUpgradeMode()
@@ -182,6 +186,7 @@ void VirtualZantorUnit::enterUpgradeMode()
     frame.clear();
     upgradeBytes.clear();
     upgradeWire.clear();
+    upgradeTimes.clear();
     writtenImage.reset();
     sequences.clear();
     blocksInUpgrade = 0;

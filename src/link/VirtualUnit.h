@@ -56,6 +56,7 @@ public:
     juce::StringArray getProblems() const;       // bad checksums, sequences, stray bytes
     std::vector<juce::uint8> getUpgradeBytes() const; // every frame byte received in upgrade mode
     std::vector<juce::uint8> getUpgradeWire() const;  // the raw messages that carried them
+    std::vector<double> getUpgradeByteTimes() const;  // when each frame byte arrived (ms)
 
     // Ways to misbehave, for tests.
     struct Faults
@@ -91,6 +92,7 @@ private:
     bool upgradeMode = false;
     int upgradeRequests = 0, upgradesDone = 0, blocksInUpgrade = 0, expectedSequence = 0;
     std::vector<juce::uint8> frame, upgradeBytes, upgradeWire;
+    std::vector<double> upgradeTimes;
     juce::MemoryBlock writtenImage;
     std::vector<int> sequences;
     juce::StringArray problems;

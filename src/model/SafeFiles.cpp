@@ -6,6 +6,9 @@
  #include <sys/stat.h>
 #else
  #include <cerrno>
+ #include <climits>
+ #include <cstdlib>
+ #include <cstring>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -44,6 +47,241 @@ juce::Result SafeFiles::checkReadable (const juce::File& file, juce::int64 maxBy
         return juce::Result::fail ("is too large (" + juce::String (size) + " bytes, at most " + juce::String (maxBytes) + ")");
 
     return juce::Result::ok();
+}
+
+#if ! JUCE_WINDOWS
+namespace
+{
+    juce::Result failWithErrno (int error)
+    {
+        return juce::Result::fail (juce::String (std::strerror (error)));
+    }
+
+    // Writes everything or says why not.
+    bool writeAll (int fd, const void* data, size_t size)
+    {
+        auto* p = static_cast<const char*> (data);
+
+        while (size > 0)
+        {
+            const auto n = ::write (fd, p, size);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+            {
+                if (n == 0)
+                    errno = ENOSPC;
+                return false;
+            }
+
+            p += n;
+            size -= (size_t) n;
+        }
+
+        return true;
+    }
+}
+#endif
+
+juce::Result SafeFiles::readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data)
+{
+    data.reset();
+
+   #if JUCE_WINDOWS
+    if (auto r = checkReadable (file, maxBytes); r.failed())
+        return r;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return juce::Result::fail ("cannot be read");
+
+    in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
+   #else
+    // Opened without blocking (a FIFO would wait for a writer), then checked as opened.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+
+    if (fd < 0)
+    {
+        const auto error = errno;
+        if (error == EACCES) return juce::Result::fail ("permission denied");
+        if (error == ENOENT || error == ENOTDIR) return juce::Result::fail ("no such file");
+        if (error == ENXIO) return juce::Result::fail ("is not a regular file");
+        return failWithErrno (error);
+    }
+
+    struct stat st {};
+    juce::Result result = juce::Result::ok();
+
+    if (::fstat (fd, &st) != 0)
+        result = failWithErrno (errno);
+    else if (S_ISDIR (st.st_mode))
+        result = juce::Result::fail ("is a directory");
+    else if (! S_ISREG (st.st_mode))
+        result = juce::Result::fail ("is not a regular file");
+    else if ((juce::int64) st.st_size > maxBytes)
+        result = juce::Result::fail ("is too large (" + juce::String ((juce::int64) st.st_size) + " bytes, at most " + juce::String (maxBytes) + ")");
+
+    if (result.wasOk())
+    {
+        data.setSize ((size_t) st.st_size + 1);
+        size_t total = 0;
+
+        for (;;)
+        {
+            if (total == data.getSize())
+            {
+                if ((juce::int64) total > maxBytes)
+                    break;
+
+                data.setSize (juce::jmin ((size_t) maxBytes + 1, total * 2 + 1));
+            }
+
+            const auto n = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n < 0)
+            {
+                result = failWithErrno (errno);
+                break;
+            }
+
+            if (n == 0)
+                break;
+
+            total += (size_t) n;
+        }
+
+        data.setSize (total);
+    }
+
+    ::close (fd);
+
+    if (result.failed())
+    {
+        data.reset();
+        return result;
+    }
+   #endif
+
+    if ((juce::int64) data.getSize() > maxBytes)
+    {
+        data.reset();
+        return juce::Result::fail ("is too large (more than " + juce::String (maxBytes) + " bytes)");
+    }
+
+    return juce::Result::ok();
+}
+
+juce::Result SafeFiles::writeFile (const juce::File& file, const void* data, size_t size)
+{
+    if (file == juce::File() || file.getFullPathName().isEmpty())
+        return juce::Result::fail ("no file name");
+
+   #if JUCE_WINDOWS
+    if (file.isDirectory())
+        return juce::Result::fail ("is a directory");
+
+    // The toolkit's Windows writer checks its writes; the temporary file is renamed over
+    // the old one only when all went well.
+    juce::TemporaryFile temp (file);
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (! out.openedOk() || ! out.write (data, size))
+            return juce::Result::fail ("cannot be written");
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return out.getStatus();
+    }
+
+    if (temp.getFile().getSize() != (juce::int64) size || ! temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("cannot be written");
+
+    return juce::Result::ok();
+   #else
+    auto path = file.getFullPathName();
+    struct stat st {};
+
+    if (::stat (path.toRawUTF8(), &st) == 0)
+    {
+        if (S_ISDIR (st.st_mode))
+            return juce::Result::fail ("is a directory");
+
+        // Devices and FIFOs are written as they are, never replaced.
+        if (S_ISCHR (st.st_mode) || S_ISFIFO (st.st_mode))
+        {
+            const int fd = ::open (path.toRawUTF8(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+
+            if (fd < 0)
+                return failWithErrno (errno);
+
+            const bool ok = writeAll (fd, data, size);
+            const auto error = errno;
+            ::close (fd);
+            return ok ? juce::Result::ok() : failWithErrno (error);
+        }
+
+        if (! S_ISREG (st.st_mode))
+            return juce::Result::fail ("is not a regular file");
+
+        // Through a symbolic link: the file it points to is the one replaced.
+        if (char* real = ::realpath (path.toRawUTF8(), nullptr))
+        {
+            path = juce::String::fromUTF8 (real);
+            std::free (real);
+        }
+    }
+    else
+    {
+        st.st_mode = 0666 & ~[] { const auto m = ::umask (0); ::umask (m); return m; }();
+    }
+
+    const auto target = juce::File (path);
+    const auto folder = target.getParentDirectory();
+
+    if (! folder.isDirectory())
+        return juce::Result::fail ("no such folder");
+
+    // A private temporary file beside the target, so that the rename is atomic.
+    auto pattern = folder.getChildFile ("." + target.getFileName() + ".XXXXXX").getFullPathName().toStdString();
+    std::vector<char> name (pattern.begin(), pattern.end());
+    name.push_back (0);
+    const int fd = ::mkstemp (name.data());
+
+    if (fd < 0)
+        return failWithErrno (errno);
+
+    bool ok = writeAll (fd, data, size);
+    auto error = errno;
+
+    if (ok && ::fchmod (fd, st.st_mode & 07777) != 0) { ok = false; error = errno; }
+    if (ok && ::fsync (fd) != 0)                       { ok = false; error = errno; }
+    if (::close (fd) != 0 && ok)                       { ok = false; error = errno; }
+    if (ok && ::rename (name.data(), path.toRawUTF8()) != 0) { ok = false; error = errno; }
+
+    if (! ok)
+    {
+        ::unlink (name.data());
+        return failWithErrno (error);
+    }
+
+    // The rename itself reaches the disk with the folder.
+    const int dir = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0)
+    {
+        ::fsync (dir);
+        ::close (dir);
+    }
+
+    return juce::Result::ok();
+   #endif
 }
 
 bool SafeFiles::createNew (const juce::File& file)

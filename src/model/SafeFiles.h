@@ -13,6 +13,18 @@ namespace SafeFiles
     // "is not a regular file", "permission denied", "is too large (N bytes, at most M)".
     juce::Result checkReadable (const juce::File& file, juce::int64 maxBytes);
 
+    // Reads a file that checkReadable accepts into data; the checks are made on the opened
+    // file itself, and a file that grew past maxBytes meanwhile is refused too.
+    juce::Result readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data);
+
+    // Writes data to a path as command-line tools do: a regular file (or a symbolic link
+    // to one: its target) is replaced atomically through a temporary file in the same
+    // folder, every write checked, flushed to the disk and renamed over the old file, so
+    // that any failure leaves the old file byte for byte; a character device or a FIFO is
+    // written directly; a folder or an empty name is an error. The failure says why in a
+    // few words ("is a directory", "No space left on device", ...).
+    juce::Result writeFile (const juce::File& file, const void* data, size_t size);
+
     // Creates the file only if nothing exists at that path (atomically, so that two
     // processes can never both create it). False when it exists or cannot be made.
     bool createNew (const juce::File& file);

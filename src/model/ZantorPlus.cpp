@@ -1,5 +1,7 @@
 #include "ZantorPlus.h"
 #include "SafeFiles.h"
+#include "SafeXml.h"
+#include "MappingCheck.h"
 #include "SettingsLocation.h"
 
 #include <atomic>
@@ -10,15 +12,7 @@ class ZantorPlus::Impl
 public:
     Impl() = default;
 
-    ~Impl()
-    {
-        // Closing the settings file writes it.
-        if (settings != nullptr)
-            settings->saveIfNeeded();
-    }
-
     juce::PropertiesFile::Options settingsOptions;
-    std::unique_ptr<juce::PropertiesFile> settings;
     juce::String outputPortName;
     juce::ValueTree modes { MapIds::modes };
     juce::ValueTree current;
@@ -182,17 +176,29 @@ void ZantorPlus::saveSettings()
     if (xml == nullptr)
         return;
 
-    if (impl->settings == nullptr)
+    const auto file = SettingsLocation::get().getSettingsFile (impl->settingsOptions);
+
+    if (file == juce::File())
+        return;
+
+    // The settings file is only ever written: a properties file opened on the old one
+    // would read (and parse) whatever a previous run or anyone else left there. So the
+    // values go into a new file beside it, which then replaces the old one in one step.
+    if (! file.getParentDirectory().createDirectory())
+        return;
+
+    const auto fresh = file.getSiblingFile (file.getFileName() + ".new");
+    fresh.deleteFile();
+
+    bool saved = false;
     {
-        auto file = SettingsLocation::get().getSettingsFile (impl->settingsOptions);
-
-        if (file == juce::File())
-            return;
-
-        impl->settings = std::make_unique<juce::PropertiesFile> (file, impl->settingsOptions);
+        juce::PropertiesFile properties (fresh, impl->settingsOptions);
+        properties.setValue ("modes", xml.get());
+        saved = properties.save();
     }
 
-    impl->settings->setValue ("modes", xml.get());
+    if (! saved || ! fresh.moveFileTo (file))
+        fresh.deleteFile();
 }
 
 //==============================================================================
@@ -203,9 +209,11 @@ juce::Result ZantorPlus::saveMapping (const juce::File& file)
     if (xml == nullptr)
         return juce::Result::fail ("Could not save current mapping to disk");
 
-    // The writer goes through a temporary file, so a failed write leaves an existing
-    // file as it was.
-    if (! xml->writeTo (file, juce::XmlElement::TextFormat()))
+    // Every write checked, then renamed over the old file: a failed save leaves an
+    // existing file byte for byte as it was.
+    const auto text = xml->toString (juce::XmlElement::TextFormat());
+
+    if (SafeFiles::writeFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8()).failed())
         return juce::Result::fail ("Failed to write mapping file");
 
     return juce::Result::ok();
@@ -251,25 +259,48 @@ namespace
     }
 }
 
-juce::Result ZantorPlus::loadMapping (const juce::File& file)
+SafeXml::Limits ZantorPlus::mappingFileLimits()
 {
-    // Only regular files of a sensible size are read at all (a device or a FIFO would
-    // block, a huge file would take the memory).
-    if (SafeFiles::checkReadable (file, maxMappingFileBytes).failed())
-        return juce::Result::fail ("Could not load mapping data");
+    SafeXml::Limits limits;
+    limits.maxBytes = maxMappingFileBytes;
+    limits.maxDepth = 64;
+    limits.maxElements = 10000;
+    return limits;
+}
 
-    auto xml = juce::XmlDocument::parse (file);
+juce::Result ZantorPlus::loadMapping (const juce::File& file, LoadReport* report)
+{
+    const auto fail = [report] (const juce::String& why)
+    {
+        if (report != nullptr)
+            report->reason = why;
+
+        return juce::Result::fail ("Could not load mapping data");
+    };
+
+    // Only regular files of a sensible size are read at all, by the strict parser.
+    auto parsed = SafeXml::parseFile (file, mappingFileLimits());
+
+    if (parsed.document == nullptr)
+        return fail (parsed.error);
+
+    auto xml = std::move (parsed.document);
 
     // Only a map document replaces a map; anything else would silently turn a
     // file of another kind into an empty mackie map.
-    if (xml == nullptr || ! xml->hasTagName (MapIds::map.toString()))
-        return juce::Result::fail ("Could not load mapping data");
+    if (! xml->hasTagName (MapIds::map.toString()))
+        return fail ("the root element is <" + xml->getTagName() + ">, not <map>");
+
+    if (report != nullptr)
+        report->findings = MappingCheck::findProblems (*xml);
 
     removeTextElements (*xml);
     auto tree = juce::ValueTree::fromXml (*xml);
 
     if (! tree.isValid())
-        return juce::Result::fail ("Could not load mapping data");
+        return fail ("the map cannot be read");
+
+    MappingCheck::clampToRanges (tree);
 
     const auto mode = modeFromKey (tree.getProperty (MapIds::mode).toString());
     const auto key = modeKey (mode);

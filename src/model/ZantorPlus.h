@@ -5,6 +5,7 @@
 // destroyed.
 
 #include "ControlModes.h"
+#include "SafeXml.h"
 
 #include <memory>
 
@@ -38,8 +39,18 @@ public:
 
     // A full map is about 10 KB; anything larger than this is not a mapping file.
     static constexpr juce::int64 maxMappingFileBytes = 1024 * 1024;
+    static SafeXml::Limits mappingFileLimits();
 
-    juce::Result loadMapping (const juce::File& file);
+    // What a load found: why it failed ("Could not load mapping data" is the result's
+    // text), or, for a file that loaded, what was wrong in it (out-of-range numbers are
+    // brought into range, see MappingCheck.h).
+    struct LoadReport
+    {
+        juce::String reason;
+        juce::StringArray findings;
+    };
+
+    juce::Result loadMapping (const juce::File& file, LoadReport* report = nullptr);
     juce::Result saveMapping (const juce::File& file);
     juce::Result sendMapping();
 

@@ -124,12 +124,12 @@ void MappableButton::setVelocity (int v)
 
 void MappableButton::updateCaption()
 {
-    auto text = getCaptionText();
+    const auto caption = getCaptionText();
 
     if (captionLabel != nullptr)
-        captionLabel->setText (text, juce::dontSendNotification);
+        captionLabel->setText (caption, juce::dontSendNotification);
     else
-        setButtonText (text);
+        setButtonText (caption);
 }
 
 juce::String MappableButton::getCaptionText() const

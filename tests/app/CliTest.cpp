@@ -42,6 +42,7 @@ namespace
     {
         int status = -1;
         juce::String out, err;
+        juce::MemoryBlock outBytes;
     };
 
     InProcess runHere (const juce::StringArray& args)
@@ -51,6 +52,7 @@ namespace
         r.status = runLayraCli (args, out, err);
         r.out = out.toString();
         r.err = err.toString();
+        r.outBytes = out.getMemoryBlock();
         return r;
     }
 
@@ -383,6 +385,66 @@ TEST_F (Cli, FilesThatCannotBeUsedAreNamedWithTheReason)
         ASSERT_EQ (::waitpid (child, &status, 0), child);
         EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
     }
+}
+
+TEST_F (Cli, OutputsFollowTheRulesOfCommandLineTools)
+{
+    auto folder = tempFile ("outputs");
+    folder.createDirectory();
+    const auto expected = [&]
+    {
+        auto f = folder.getChildFile ("expected.syx");
+        EXPECT_EQ (runHere ({ "export", "--mode", "logic", "-o", f.getFullPathName() }).status, 0);
+        return contents (f);
+    }();
+
+    // Standard output.
+    resetStoreForTest();
+    auto toStdout = runHere ({ "export", "--mode", "logic", "-o", "-" });
+    EXPECT_EQ (toStdout.status, 0);
+    EXPECT_EQ (toStdout.outBytes, expected);
+
+    // A symbolic link is written through; /dev/null stays a device.
+    auto target = folder.getChildFile ("target.syx");
+    target.replaceWithText ("old");
+    auto link = folder.getChildFile ("link.syx");
+    ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    EXPECT_EQ (runTool ({ "export", "--mode", "logic", "-o", link.getFullPathName() }).status, 0);
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (contents (target), expected);
+    EXPECT_EQ (runTool ({ "defaults", "mackie", "-o", "/dev/null" }).status, 0);
+    struct stat st {};
+    ::stat ("/dev/null", &st);
+    EXPECT_TRUE (S_ISCHR (st.st_mode));
+
+    // A folder and an empty name are errors that touch nothing.
+    auto dir = folder.getChildFile ("dir");
+    dir.createDirectory();
+    auto intoDir = runTool ({ "export", "--mode", "logic", "-o", dir.getFullPathName() });
+    EXPECT_NE (intoDir.status, 0);
+    EXPECT_TRUE (intoDir.out.contains ("is a directory")) << intoDir.out;
+    EXPECT_TRUE (dir.isDirectory());
+    auto empty = runHere ({ "defaults", "mackie", "-o", "" });
+    EXPECT_NE (empty.status, 0);
+    EXPECT_TRUE (empty.err.contains ("-o needs a file name")) << empty.err;
+
+    // A name that is not UTF-8 is an ordinary bad name.
+    auto odd = runTool ({ "show", juce::String::fromUTF8 ("ï") + "." });
+    EXPECT_EQ (odd.status, 2);
+
+    // A full disk (a file size limit stands for it): non-zero, the path named, the old
+    // file as it was.
+    auto map = folder.getChildFile ("full.layra");
+    const auto old = juce::String::repeatedString ("old content ", 900);
+    map.replaceWithText (old);
+    juce::ChildProcess shell;
+    ASSERT_TRUE (shell.start (juce::StringArray { "bash", "-c", "ulimit -f 4; exec \"$0\" defaults usrdef-mcp -o \"$1\"",
+                                                  LAYRA_CLI_PATH, map.getFullPathName() }));
+    const auto said = shell.readAllProcessOutput();
+    shell.waitForProcessToFinish (30000);
+    EXPECT_EQ (shell.getExitCode(), 1u);
+    EXPECT_TRUE (said.contains (map.getFullPathName() + ": Failed to write mapping file")) << said;
+    EXPECT_EQ (map.loadFileAsString(), old);
 }
 
 TEST_F (Cli, HelpAndErrors)

@@ -118,8 +118,15 @@ TEST_F (Commands, SaveAndLoadThroughTheChoosers)
     dialogs->fileToOpen = hui;
     click (1);
     click (panel->loadButton);
-    EXPECT_EQ (dialogs->last()->kind, "open");
-    EXPECT_EQ (dialogs->last()->title, "Load Mapping");
+    ASSERT_GE (dialogs->shown.size(), 2u);
+    const auto& opened = dialogs->shown[dialogs->shown.size() - 2];
+    EXPECT_EQ (opened.kind, "open");
+    EXPECT_EQ (opened.title, "Load Mapping");
+
+    // The file holds one control: what it lacks is said once it has loaded.
+    EXPECT_EQ (dialogs->last()->kind, "async box");
+    EXPECT_TRUE (dialogs->last()->message.contains ("control 2: missing")) << dialogs->last()->message;
+    EXPECT_TRUE (dialogs->last()->message.endsWith ("... and 76 more")) << dialogs->last()->message;
     EXPECT_EQ (store().getMode(), modeUsrdefHui);
     EXPECT_EQ (panel->modeSelector.getSelectedItemIndex(), 3);
     EXPECT_EQ (panel->typeLabel.getText(), "Value1");
@@ -149,7 +156,7 @@ TEST_F (Commands, FailuresAreShownUnderTheChoosersTitle)
     ASSERT_EQ (dialogs->last()->kind, "async box");
     EXPECT_EQ (dialogs->last()->icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ (dialogs->last()->title, "Load Mapping");
-    EXPECT_EQ (dialogs->last()->message, "Could not load mapping data");
+    EXPECT_EQ (dialogs->last()->message, "Could not load mapping data\njunk.layra: not XML at line 1: syntax error");
     EXPECT_EQ (store().getMode(), modeLogic);
     EXPECT_EQ (panel->modeSelector.getSelectedItemIndex(), 1);
 
@@ -253,4 +260,36 @@ TEST (UnitPortChooser, ButtonsEndTheDialog)
     }
 
     MidiPorts::set (nullptr);
+}
+
+TEST_F (Commands, AFileWithNumbersOutOfRangeLoadsWithThemAtTheEndOfTheirRange)
+{
+    auto file = tempFile ("hand-written.layra");
+    auto controls = defaultMcpFileControls();
+    controls[3] = { 4, "cc", 1, 999, 127 };     // value past what MIDI carries
+    controls[4] = { 5, "note", 40, 10, -3 };    // channel 40, velocity -3
+    writeMapFile (file, "usrdef-mcp", controls);
+
+    dialogs->fileToOpen = file;
+    click (panel->loadButton);
+
+    ASSERT_EQ (store().getMode(), modeUsrdefMcp);
+    ASSERT_EQ (dialogs->last()->kind, "async box");
+    EXPECT_EQ (dialogs->last()->icon, juce::MessageBoxIconType::InfoIcon);
+    EXPECT_EQ (dialogs->last()->message,
+               "hand-written.layra was loaded with these findings (numbers out of range now stand at the end of their range):\n"
+               "control 4: value 999 outside 0..127\ncontrol 5: chan 40 outside 1..16\ncontrol 5: velo -3 outside 0..127");
+
+    // Map, caption, saved file and the slot table agree on the numbers brought into range.
+    EXPECT_EQ ((int) record (4)["value"], 127);
+    EXPECT_EQ ((int) record (5)["chan"], 16);
+    EXPECT_EQ ((int) record (5)["velo"], 0);
+    EXPECT_EQ (button (4)->getCaptionLabel()->getText(), "CC127");
+    EXPECT_EQ (slotTable (modeUsrdefMcp)[hardwareSlot (4)].data1, 127);
+    EXPECT_EQ (slotTable (modeUsrdefMcp)[hardwareSlot (5)].status, 0x9F);
+
+    auto saved = tempFile ("saved.layra");
+    dialogs->fileToSave = saved;
+    click (panel->saveButton);
+    EXPECT_TRUE (saved.loadFileAsString().contains ("id=\"4\" kind=\"button\" type=\"cc\" chan=\"1\" value=\"127\""));
 }

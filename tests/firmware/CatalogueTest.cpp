@@ -121,6 +121,23 @@ TEST (FirmwareCatalogue, FailuresInTheirOrder)
           "Error connecting to server" },
         { "no entry for the model", [] (const juce::String&) { return HttpResponse::text ("<firmwares><f pid=\"161\"/></firmwares>"); }, 156,
           "No firmware matches in the server, please try again manually!" },
+        // What the strict parser refuses, each at once.
+        { "processing instruction then text", [] (const juce::String&) { return HttpResponse::text ("<a><?b?>c"); }, 156,
+          "Error connecting to server" },
+        { "unfinished character reference", [] (const juce::String&) { return HttpResponse::text ("<r>&#x"); }, 156,
+          "Error connecting to server" },
+        { "deep nesting", [] (const juce::String&)
+          { return HttpResponse::text (juce::String::repeatedString ("<a>", 26000) + juce::String::repeatedString ("</a>", 26000)); }, 156,
+          "Error connecting to server" },
+        { "document type", [] (const juce::String&)
+          { return HttpResponse::text ("<!DOCTYPE f SYSTEM \"/dev/zero\"><firmwares><f pid=\"156\" fw=\"a.bin\"/></firmwares>"); }, 156,
+          "Error connecting to server" },
+        { "too many entries", [] (const juce::String&)
+          { return HttpResponse::text ("<firmwares>" + juce::String::repeatedString ("<f pid=\"156\" fw=\"a.bin\"/>", 10001) + "</firmwares>"); }, 156,
+          "Error connecting to server" },
+        { "too large", [] (const juce::String&)
+          { return HttpResponse::text ("<firmwares>" + juce::String::repeatedString (" ", 4 * 1024 * 1024) + "</firmwares>"); }, 156,
+          "Error connecting to server" },
     };
 
     for (auto& c : cases)
@@ -130,9 +147,11 @@ TEST (FirmwareCatalogue, FailuresInTheirOrder)
         ScopedFirmwareServer mirror (server.getBaseAddress());
 
         juce::ValueTree catalogue ("firmwares");
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         auto result = fetchFirmwareCatalogue (c.model, catalogue);
         EXPECT_EQ (result.getErrorMessage(), c.text);
         EXPECT_EQ (catalogue.getNumChildren(), 0);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
     }
 }
 

@@ -236,3 +236,32 @@ TEST_F (Upgrade, ClosingTheWizardResetsAUnitLeftInUpgradeMode)
     EXPECT_FALSE (unit->isInUpgradeMode());
     EXPECT_EQ (unit->getNumUpgrades(), 1); // the reset frame arrived
 }
+
+TEST_F (Upgrade, NoPauseIsShorterThanTheUnitNeeds)
+{
+    // With the throttle: every second byte of the write phase at least 1 ms after the
+    // byte before it; connect bytes 1 ms apart, reset bytes 2 ms apart, as the unit saw it.
+    setThrottleOperatingSystem ((int) juce::SystemStats::Windows + 7);
+    auto& link = readyLink (imageOf (1000));
+    ASSERT_TRUE (link.runUpgrade().wasOk());
+
+    const auto times = unit->getUpgradeByteTimes();
+    const size_t frame = 17, blocks = 2, block = 530;
+    ASSERT_EQ (times.size(), frame * 3 + blocks * block);
+
+    const auto gap = [&] (size_t i) { return times[i] - times[i - 1]; };
+    double shortestThrottled = 1.0e9;
+
+    for (size_t i = 1; i < frame; ++i)
+        EXPECT_GE (gap (i), 1.0) << "connect byte " << i;
+
+    for (size_t k = 0; k < blocks * block; ++k)
+        if (k % 2 == 1)
+            shortestThrottled = std::min (shortestThrottled, gap (2 * frame + k));
+
+    for (size_t i = 1; i < frame; ++i)
+        EXPECT_GE (gap (2 * frame + blocks * block + i), 2.0) << "reset byte " << i;
+
+    EXPECT_GE (shortestThrottled, 1.0);
+    RecordProperty ("shortestThrottledGapMs", juce::String (shortestThrottled, 3).toStdString());
+}
