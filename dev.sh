@@ -2,6 +2,9 @@
 # Zantor M+/X+ Layra developer entry point.
 #   ./dev.sh run    install what is missing, build and start the editor (needs a display)
 #   ./dev.sh test   install what is missing, build with the sanitizers and run every test
+#   ./dev.sh fuzz [TARGET|all] [SECONDS]
+#                   build the libFuzzer targets (clang) and run each over its corpus for
+#                   SECONDS (default 60); a crash, leak or hang fails
 #   ./dev.sh deps   only install what is missing
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,11 +19,13 @@ PACKAGES=(
     python3
 )
 
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 install_missing() {
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${PACKAGES[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     if [ ${#missing[@]} -gt 0 ]; then
@@ -51,8 +56,40 @@ case "${1:-}" in
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
         ctest --test-dir build-test -j2 --output-on-failure
         ;;
+    fuzz)
+        install_missing "${FUZZ_PACKAGES[@]}"
+        target=${2:-all}
+        seconds=${3:-60}
+        CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAYRA_FUZZ=ON \
+            -DLAYRA_BUILD_TESTS=OFF -DLAYRA_BUILD_TOOLS=OFF
+        targets=(mapping_file catalogue upgrade_input identify cli_args)
+        [ "$target" = all ] || targets=("$target")
+        for t in "${targets[@]}"; do cmake --build build-fuzz -j"$JOBS" --target "fuzz_$t"; done
+        export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+        export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+        for t in "${targets[@]}"; do
+            # New inputs go to a scratch corpus; the repository's corpus is only read.
+            work=$(mktemp -d)
+            echo "== fuzz_$t for ${seconds}s"
+            set +e
+            (cd "$work" && TMPDIR="$work" "$OLDPWD/build-fuzz/tests/fuzz/fuzz_$t" "$work" "$OLDPWD/tests/fuzz/corpus/$t" \
+                -dict="$OLDPWD/tests/fuzz/xml.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+                -print_final_stats=1) >"$work.log" 2>&1
+            status=$?
+            set -e
+            grep -E "^#[0-9]+ +(INITED|DONE)|^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)" "$work.log" || true
+            if [ "$status" -ne 0 ]; then
+                tail -n 60 "$work.log" >&2
+                echo "fuzz_$t FAILED (exit $status)" >&2
+                rm -rf "$work" "$work.log"
+                exit 1
+            fi
+            rm -rf "$work" "$work.log"
+        done
+        ;;
     *)
-        echo "usage: $0 run|test|deps" >&2
+        echo "usage: $0 run|test|fuzz|deps" >&2
         exit 2
         ;;
 esac

@@ -77,18 +77,23 @@ namespace orvex
         if (! isServerReachable (url))
             return juce::Result::fail ("The firmware server is currently unavailable.");
 
-        // The catalogue is read up to its size limit and parsed by the strict parser; a
-        // larger one, or one that is not plain XML, is no catalogue.
-        std::unique_ptr<juce::XmlElement> xml;
+        // The catalogue is read up to its size limit; what is not a catalogue (too large,
+        // not plain XML) reads as a failed connection.
+        juce::MemoryBlock data;
 
         if (auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
                                                      .withConnectionTimeoutMs (catalogueTimeoutMs)
                                                      .withNumRedirectsToFollow (5)))
-        {
-            juce::MemoryBlock data;
             stream->readIntoMemoryBlock (data, (ssize_t) catalogueLimits().maxBytes + 1);
-            xml = SafeXml::parse (data.getData(), data.getSize(), catalogueLimits()).document;
-        }
+        else
+            return juce::Result::fail ("Error connecting to server");
+
+        return parseFirmwareCatalogue (data.getData(), data.getSize(), model, catalogue);
+    }
+
+    juce::Result parseFirmwareCatalogue (const void* data, size_t size, ModelId model, juce::ValueTree& catalogue)
+    {
+        auto xml = SafeXml::parse (data, size, catalogueLimits()).document;
 
         if (xml == nullptr)
             return juce::Result::fail ("Error connecting to server");

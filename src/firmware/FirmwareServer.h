@@ -29,4 +29,7 @@ namespace orvex
 
     // Fetches the catalogue and keeps the entries of the model, in document order.
     juce::Result fetchFirmwareCatalogue (ModelId model, juce::ValueTree& catalogue);
+
+    // The catalogue's bytes as the server sent them, read as fetchFirmwareCatalogue does.
+    juce::Result parseFirmwareCatalogue (const void* data, size_t size, ModelId model, juce::ValueTree& catalogue);
 }

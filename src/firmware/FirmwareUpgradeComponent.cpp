@@ -254,7 +254,8 @@ namespace orvex
 
     void FirmwareUpgradeComponent::setUpgradeProgress (int done, int total)
     {
-        progress = 0.8 + 0.2 * (double) done / (double) total;
+        // The last block carries padding past the image's end: the bar stops at full.
+        progress = total > 0 ? 0.8 + 0.2 * juce::jlimit (0.0, 1.0, (double) done / (double) total) : 0.8;
     }
 
     void FirmwareUpgradeComponent::setStep (int n)

@@ -47,7 +47,7 @@ namespace orvex
             // One wait slice: the message loop runs for up to 33 ms, less once the flag is set.
             void waitSlice (const std::atomic<bool>& flag);
             bool waitForFlag (const std::atomic<bool>& flag, int& slices, int limit);
-            void sendFrame (const juce::uint8* bytes, int count, double pauseBefore, double pauseAfter);
+            void sendFrame (const juce::uint8* bytes, int count, double pauseBefore, double pauseAfter, std::atomic<bool>& reply);
 
             FirmwareUpgradeComponent* owner;
             std::unique_ptr<MidiInputPort> input;

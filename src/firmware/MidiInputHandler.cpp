@@ -1,5 +1,6 @@
 #include "FirmwareUpgradeComponent.h"
 #include "link/Pacing.h"
+#include "model/SafeFiles.h"
 
 namespace orvex
 {
@@ -75,11 +76,12 @@ namespace orvex
         image.free();
         firmwareFile = file;
 
+        // Only a regular file that can be an image is read at all: anything larger than
+        // the unit takes is refused before a byte of it is read (and then reads as no file).
         juce::MemoryBlock data;
-        juce::FileInputStream stream (file);
 
-        if (stream.openedOk())
-            stream.readIntoMemoryBlock (data);
+        if (SafeFiles::readRegularFile (file, (juce::int64) imageSizeLimit, data).failed())
+            data.reset();
 
         image.calloc (data.getSize() + 1);
         memcpy (image.get(), data.getData(), data.getSize());
@@ -117,7 +119,8 @@ namespace orvex
         return true;
     }
 
-    void FirmwareUpgradeComponent::MidiInputHandler::sendFrame (const juce::uint8* bytes, int count, double pauseBefore, double pauseAfter)
+    void FirmwareUpgradeComponent::MidiInputHandler::sendFrame (const juce::uint8* bytes, int count, double pauseBefore, double pauseAfter,
+                                                                std::atomic<bool>& reply)
     {
         // Each byte waits pauseBefore, and the pause after the byte before it, counted from
         // when that byte went out.
@@ -129,6 +132,11 @@ namespace orvex
                 pauseFor (pauseBefore);
             else
                 pacer.waitGap (pauseAfter + pauseBefore);
+
+            // Only a reply to this frame counts: whatever came before its last byte (a
+            // stray message, a late answer to an earlier frame) is forgotten here.
+            if (i == count - 1)
+                reply = false;
 
             output->sendMessageNow (byteMessage (bytes[i]));
             pacer.sent();
@@ -158,7 +166,7 @@ namespace orvex
 
         // Connect.
         const auto connect = makeCommandFrame (commandConnect, 0x00);
-        sendFrame (connect.data(), commandFrameSize, 1.0, 0.0);
+        sendFrame (connect.data(), commandFrameSize, 1.0, 0.0, connected);
 
         int slices = 0;
         if (! waitForFlag (connected, slices, sliceLimit))
@@ -171,7 +179,7 @@ namespace orvex
         owner->setUpgradeProgress (1, total);
         owner->setStatusText ("Erasing...");
         const auto erase = makeCommandFrame (commandErase, getEraseParameter (model));
-        sendFrame (erase.data(), commandFrameSize, 0.0, 1.0);
+        sendFrame (erase.data(), commandFrameSize, 0.0, 1.0, erased);
         pauseFor (100.0);
 
         slices = 0;
@@ -243,8 +251,7 @@ namespace orvex
         // Reset.
         owner->setStatusText ("Resetting...");
         const auto reset = makeCommandFrame (commandReset, 0x00);
-        resetDone = false;
-        sendFrame (reset.data(), commandFrameSize, 2.0, 0.0);
+        sendFrame (reset.data(), commandFrameSize, 2.0, 0.0, resetDone);
 
         slices = 0;
         const bool restarted = waitForFlag (resetDone, slices, sliceLimit);

@@ -45,7 +45,7 @@ namespace
     {
         const auto current = Clock::duration (margin.load (std::memory_order_relaxed));
         auto next = late + headroom > current ? late + headroom
-                                              : current - (current - late) / 64; // slow decay
+                                              : current - (current - late) / 16; // slower decay
         next = std::clamp<Clock::duration> (next, minimumMargin, maximumMargin);
         margin.store (next.count(), std::memory_order_relaxed);
     }

@@ -270,6 +270,9 @@ void VirtualZantorUnit::frameComplete()
     {
         expectedSequence = 0;
         if (! faults.silentConnect) reply (0x7F);
+
+        if (faults.staleReplyAtConnect)
+            bus->sendToProgram (upgradePortName, juce::MidiMessage (0x80, 0x00, 0x00));
     }
     else if (command == 0x00)
     {

@@ -67,6 +67,7 @@ public:
         int earlyReplyAt = 100;
         bool noise = false;          // stray and one-byte messages before every reply
         int replyDelayMs = 0;        // replies leave this long after the frame's last byte
+        bool staleReplyAtConnect = false; // a Note Off on note 0 (the erase reply's code) after the connect reply
     };
     void setFaults (const Faults& faults);
 

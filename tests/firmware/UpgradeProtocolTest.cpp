@@ -174,6 +174,10 @@ namespace
         f = {}; f.earlyReplyBlock = 0; f.earlyReplyAt = 20;
         cases.push_back ({ "a reply before the block's last byte", f, "Could not write new firmware", 200 * 33 * 0.9 });
 
+        f = {}; f.silentErase = true; f.staleReplyAtConnect = true;
+        cases.push_back ({ "a stray message with the erase reply's code before the erase", f,
+                           "Could not erase existing firmware", 100 + 180 * 33 * 0.95 });
+
         f = {}; f.silentReset = true;
         cases.push_back ({ "silent at reset", f,
                            "Your firmware has been upgraded! Power off your unit and wait for 5 seconds, then turn back on for changes to take effect",
@@ -201,7 +205,7 @@ TEST_P (UpgradeFaults, EveryFailureTextWithinItsTimeOut)
     EXPECT_TRUE (unit->getProblems().isEmpty()) << unit->getProblems().joinIntoString ("; ");
 }
 
-INSTANTIATE_TEST_SUITE_P (Faults, UpgradeFaults, ::testing::Range (0, 5));
+INSTANTIATE_TEST_SUITE_P (Faults, UpgradeFaults, ::testing::Range (0, (int) faultCases().size()));
 
 TEST_F (Upgrade, TheMessageLoopRunsWhileWaiting)
 {
@@ -264,4 +268,48 @@ TEST_F (Upgrade, NoPauseIsShorterThanTheUnitNeeds)
 
     EXPECT_GE (shortestThrottled, 1.0);
     RecordProperty ("shortestThrottledGapMs", juce::String (shortestThrottled, 3).toStdString());
+}
+
+TEST_F (Upgrade, TheBarEndsAtFullForEveryImageSize)
+{
+    // Sizes whose last block is partly padding, and whole blocks.
+    for (int size : { 513, 1000, 1020, 1021, 1024 })
+    {
+        SCOPED_TRACE (size);
+        auto& link = readyLink (imageOf (size));
+        ASSERT_TRUE (link.runUpgrade().wasOk());
+        EXPECT_EQ (wizard->getProgress(), 1.0);
+        link.closeDevices();
+    }
+}
+
+TEST_F (Upgrade, AnOversizedOrSpecialFileIsRefusedBeforeItIsRead)
+{
+    auto& link = wizard->getOrCreateLink();
+
+    // 300 MB (sparse, so the test costs no disk), /dev/zero, and a link to it.
+    auto huge = tempFile ("huge.bin");
+    {
+        juce::FileOutputStream out (huge);
+        out.setPosition (300LL * 1024 * 1024);
+        out.writeByte (1);
+    }
+    auto zeroLink = tempFile ("zero.bin");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zeroLink, true));
+
+    for (auto& f : { huge, juce::File ("/dev/zero"), zeroLink })
+    {
+        SCOPED_TRACE (f.getFullPathName().toStdString());
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        link.loadFile (f);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 50.0);
+        EXPECT_EQ (link.getImageSize(), 0u);
+    }
+
+    // One byte under the limit still loads whole.
+    auto largest = tempFile ("largest.bin");
+    const auto image = imageOf ((int) imageSizeLimit - 1);
+    largest.replaceWithData (image.getData(), image.getSize());
+    link.loadFile (largest);
+    EXPECT_EQ (link.getImageSize(), imageSizeLimit - 1);
 }

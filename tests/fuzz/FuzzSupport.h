@@ -1,0 +1,42 @@
+#pragma once
+
+// What every fuzz target needs once: the toolkit, a private settings folder and a
+// scratch folder of its own, the start-up fill of the label tables.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "model/Controls.h"
+#include "model/SettingsLocation.h"
+#include "model/ZantorPlus.h"
+
+#include <unistd.h>
+
+namespace fuzz
+{
+    // A folder that lives as long as the process; every file a target writes goes here.
+    inline const juce::File& scratch()
+    {
+        static const juce::File folder = []
+        {
+            auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getChildFile ("layra-fuzz-" + juce::String ((int) ::getpid()));
+            f.createDirectory();
+            return f;
+        }();
+        return folder;
+    }
+
+    inline void setUp()
+    {
+        static juce::ScopedJuceInitialiser_GUI toolkit;
+        static bool done = false;
+
+        if (done)
+            return;
+
+        done = true;
+        SettingsLocation::set (std::make_unique<FolderSettingsLocation> (scratch().getChildFile ("settings")));
+        fillPitchBendLabels();
+        std::atexit ([] { scratch().deleteRecursively(); });
+    }
+}
