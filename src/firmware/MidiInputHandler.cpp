@@ -84,7 +84,8 @@ namespace orvex
             data.reset();
 
         image.calloc (data.getSize() + 1);
-        memcpy (image.get(), data.getData(), data.getSize());
+        if (data.getSize() > 0)
+            memcpy (image.get(), data.getData(), data.getSize());
         size = (juce::uint32) data.getSize();
     }
 
@@ -258,7 +259,10 @@ namespace orvex
         clearReplyFlags();
 
         if (restarted)
+        {
+            owner->setUpgradeProgress (total, total);
             return juce::Result::ok();
+        }
 
         return juce::Result::fail ("Your firmware has been upgraded! Power off your unit and wait for 5 seconds, "
                                    "then turn back on for changes to take effect");

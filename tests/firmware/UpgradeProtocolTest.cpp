@@ -69,7 +69,7 @@ TEST_F (Upgrade, AThousandBytesGoOutAsTwoBlocks)
     for (size_t i = 1000; i < 1024; ++i)
         EXPECT_EQ (static_cast<const juce::uint8*> (written.getData())[i], 0);
 
-    EXPECT_DOUBLE_EQ (wizard->getProgress(), 0.8 + 0.2 * 1024.0 / 1003.0);
+    EXPECT_EQ (wizard->getProgress(), 1.0); // a finished upgrade shows a full bar
     EXPECT_EQ (unit->getNumUpgrades(), 1);
     EXPECT_FALSE (unit->isInUpgradeMode());
 
