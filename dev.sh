@@ -78,7 +78,7 @@ case "${1:-}" in
                 -print_final_stats=1) >"$work.log" 2>&1
             status=$?
             set -e
-            grep -E "^#[0-9]+ +(INITED|DONE)|^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)" "$work.log" || true
+            grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)" "$work.log" || true
             if [ "$status" -ne 0 ]; then
                 tail -n 60 "$work.log" >&2
                 echo "fuzz_$t FAILED (exit $status)" >&2

@@ -28,7 +28,9 @@ namespace fuzz
 
     inline void setUp()
     {
-        static juce::ScopedJuceInitialiser_GUI toolkit;
+        // Never destroyed: at exit the toolkit's own shutdown list may already be gone.
+        static auto* toolkit = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (toolkit);
         static bool done = false;
 
         if (done)
