@@ -106,18 +106,6 @@ namespace
         juce::String get (const juce::String& name) const { auto it = options.find (name); return it != options.end() ? it->second : juce::String(); }
     };
 
-    bool parseMode (const juce::String& key, ControlMode& mode)
-    {
-        for (int m = 0; m < numControlModes; ++m)
-            if (modeKey (m) == key)
-            {
-                mode = m;
-                return true;
-            }
-
-        return false;
-    }
-
     bool parseView (const juce::String& text, bool& extender)
     {
         if (text.isEmpty() || text == "m+") { extender = false; return true; }
@@ -228,7 +216,7 @@ namespace
 
         if (a.error.isNotEmpty())
             return io.fail (a.error);
-        if (a.positional.size() != 1 || ! parseMode (a.positional[0], mode))
+        if (a.positional.size() != 1 || ! isModeKey (a.positional[0], mode))
             return io.fail ("defaults needs a MODE: mackie, logic, pro-tools, usrdef-mcp or usrdef-hui");
         if (! a.has ("-o"))
             return io.fail ("defaults needs -o FILE.layra");
@@ -276,7 +264,7 @@ namespace
         else
         {
             ControlMode mode = modeMackie;
-            if (a.has ("--mode") && ! parseMode (a.get ("--mode"), mode))
+            if (a.has ("--mode") && ! isModeKey (a.get ("--mode"), mode))
                 return io.fail ("unknown mode '" + a.get ("--mode") + "'");
 
             store.setMode (mode);

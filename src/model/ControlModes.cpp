@@ -14,13 +14,22 @@ juce::String modeKey (ControlMode mode)
     return juce::isPositiveAndBelow (mode, numControlModes) ? juce::String (modeKeys[mode]) : juce::String();
 }
 
-ControlMode modeFromKey (const juce::String& key)
+bool isModeKey (const juce::String& key, ControlMode& mode)
 {
     for (int m = 0; m < numControlModes; ++m)
         if (key == modeKeys[m])
-            return m;
+        {
+            mode = m;
+            return true;
+        }
 
-    return modeMackie;
+    return false;
+}
+
+ControlMode modeFromKey (const juce::String& key)
+{
+    ControlMode mode = modeMackie;
+    return isModeKey (key, mode) ? mode : modeMackie;
 }
 
 juce::String modeDisplayName (ControlMode mode)

@@ -23,6 +23,7 @@ constexpr ControlProtocol protocolHui = 1;
 
 juce::String modeKey (ControlMode mode);              // "mackie" .. "usrdef-hui"; "" outside 0..4
 ControlMode modeFromKey (const juce::String& key);    // unknown text reads as mackie
+bool isModeKey (const juce::String& key, ControlMode& mode); // false for unknown text
 juce::String modeDisplayName (ControlMode mode);      // "Mackie" .. "User Define"; "" outside 0..4
 juce::String protocolName (ControlProtocol protocol); // "MCP", "HUI"; "" otherwise
 

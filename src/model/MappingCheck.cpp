@@ -26,18 +26,6 @@ namespace
         const auto text = value.trim();
         return text.length() < 10 && text.getIntValue() >= low && text.getIntValue() <= high;
     }
-
-    bool modeOfKey (const juce::String& key, ControlMode& mode)
-    {
-        for (int m = 0; m < numControlModes; ++m)
-            if (modeKey (m) == key)
-            {
-                mode = m;
-                return true;
-            }
-
-        return false;
-    }
 }
 
 juce::StringArray MappingCheck::findProblems (const juce::XmlElement& document)
@@ -47,7 +35,7 @@ juce::StringArray MappingCheck::findProblems (const juce::XmlElement& document)
     const auto key = document.getStringAttribute ("mode");
     ControlMode mode = modeMackie;
 
-    if (! modeOfKey (key, mode))
+    if (! isModeKey (key, mode))
         findings.add ("map: " + (key.isEmpty() ? juce::String ("no mode") : "unknown mode '" + key + "'") + ", read as mackie");
 
     // The unit is told the mode's protocol whatever the file says.

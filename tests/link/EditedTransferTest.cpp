@@ -6,25 +6,10 @@
 #include "MappingFileFixtures.h"
 #include "link/ExpectedTransfer.h"
 
-#include "link/VirtualUnit.h"
+#include "link/VirtualUnitPorts.h"
 
 namespace
 {
-    std::vector<juce::uint8> bytesOf (const juce::MemoryBlock& block)
-    {
-        auto* p = static_cast<const juce::uint8*> (block.getData());
-        return { p, p + block.getSize() };
-    }
-
-    std::string firstDifference (const std::vector<juce::uint8>& a, const std::vector<juce::uint8>& b)
-    {
-        for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
-            if (a[i] != b[i])
-                return "at byte " + std::to_string (i) + " (slot " + std::to_string (i < 9 ? 0 : (i - 9) / 18 + 1) + ")";
-
-        return "sizes " + std::to_string (a.size()) + " and " + std::to_string (b.size());
-    }
-
     using Records = std::vector<Expected::Record>;
 
     void put (Records& records, int slot, Expected::Record r) { records[(size_t) (slot - 1)] = r; }
@@ -33,23 +18,20 @@ namespace
 class EditedTransfer : public EditorTest
 {
 protected:
-    std::shared_ptr<VirtualMidiBus> bus;
-    std::unique_ptr<VirtualZantorUnit> unit;
+    std::unique_ptr<ScopedVirtualUnit> virtualUnit;
+    VirtualZantorUnit* unit = nullptr;
 
     void SetUp() override
     {
         EditorTest::SetUp();
-        bus = std::make_shared<VirtualMidiBus>();
-        unit = std::make_unique<VirtualZantorUnit> (bus, 156);
-        MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
+        virtualUnit = std::make_unique<ScopedVirtualUnit>();
+        unit = virtualUnit->unit.get();
         store().setOutputDeviceName (unit->getPortName());
     }
 
     void TearDown() override
     {
-        MidiPorts::set (nullptr);
-        unit.reset();
-        bus.reset();
+        virtualUnit.reset();
         jogPage = 0;
         EditorTest::TearDown();
     }

@@ -1,58 +1,32 @@
 #include "TestSupport.h"
 #include "MappingFileFixtures.h"
 #include "link/ExpectedTransfer.h"
+#include "link/VirtualUnitPorts.h"
 
 #include "link/MappingTransfer.h"
 #include "link/VirtualUnit.h"
 #include "panels/MappableButton.h"
 
-namespace
-{
-    std::vector<juce::uint8> bytesOf (const juce::MemoryBlock& block)
-    {
-        auto* p = static_cast<const juce::uint8*> (block.getData());
-        return { p, p + block.getSize() };
-    }
-
-    std::string hex (const std::vector<juce::uint8>& bytes, size_t from, size_t count)
-    {
-        std::string s;
-        for (size_t i = from; i < std::min (bytes.size(), from + count); ++i)
-            s += juce::String::toHexString ((int) bytes[i]).paddedLeft ('0', 2).toUpperCase().toStdString() + " ";
-        return s;
-    }
-
-    // Where two byte sequences part, for a readable failure.
-    std::string firstDifference (const std::vector<juce::uint8>& a, const std::vector<juce::uint8>& b)
-    {
-        for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
-            if (a[i] != b[i])
-                return "at byte " + std::to_string (i) + ": " + hex (a, i, 12) + "vs " + hex (b, i, 12);
-
-        return "sizes " + std::to_string (a.size()) + " and " + std::to_string (b.size());
-    }
-}
-
 class Transfer : public StoreTest
 {
 protected:
+    std::unique_ptr<ScopedVirtualUnit> virtualUnit;
     std::shared_ptr<VirtualMidiBus> bus;
-    std::unique_ptr<VirtualZantorUnit> unit;
+    VirtualZantorUnit* unit = nullptr;
 
     void SetUp() override
     {
         StoreTest::SetUp();
-        bus = std::make_shared<VirtualMidiBus>();
-        unit = std::make_unique<VirtualZantorUnit> (bus, 156);
-        MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
+        virtualUnit = std::make_unique<ScopedVirtualUnit>();
+        bus = virtualUnit->bus;
+        unit = virtualUnit->unit.get();
         store().setOutputDeviceName (unit->getPortName());
     }
 
     void TearDown() override
     {
-        MidiPorts::set (nullptr);
-        unit.reset();
         bus.reset();
+        virtualUnit.reset();
         StoreTest::TearDown();
     }
 
