@@ -45,6 +45,30 @@ namespace orvex
         return limits;
     }
 
+    bool isAllowedServerAddress (const juce::String& address)
+    {
+        if (address.startsWithIgnoreCase ("https://"))
+            return true;
+
+        // Plain HTTP only for a mirror on this machine: anything else could be changed on
+        // its way, and what comes back is written into the unit.
+        if (! address.startsWithIgnoreCase ("http://"))
+            return false;
+
+        // The host: between "://" and the path, without a port; a name with user
+        // information is refused outright.
+        const auto authority = address.substring (7).upToFirstOccurrenceOf ("/", false, false).toLowerCase();
+
+        if (authority.containsChar ('@'))
+            return false;
+
+        const auto host = authority.startsWithChar ('[') ? authority.upToFirstOccurrenceOf ("]", true, false)
+                                                          : authority.upToFirstOccurrenceOf (":", false, false);
+
+        return host == "localhost" || host == "[::1]"
+            || (host.startsWith ("127.") && host.containsOnly ("0123456789."));
+    }
+
     juce::URL getCatalogueUrl (ModelId model)
     {
         return juce::URL (getFirmwareServerAddress() + (usesSpecialCatalogue (model) ? "firmware-special.xml" : "firmware.xml"));
@@ -74,7 +98,7 @@ namespace orvex
 
         const auto url = getCatalogueUrl (model);
 
-        if (! isServerReachable (url))
+        if (! isAllowedServerAddress (getFirmwareServerAddress()) || ! isServerReachable (url))
             return juce::Result::fail ("The firmware server is currently unavailable.");
 
         // The catalogue is read up to its size limit; what is not a catalogue (too large,

@@ -18,6 +18,9 @@ namespace orvex
     // ORVEX_FIRMWARE_SERVER replaces the built-in address (a local mirror, tests).
     juce::String getFirmwareServerAddress();
 
+    // HTTPS anywhere; plain HTTP only on this machine (127.x.x.x, localhost, [::1]).
+    bool isAllowedServerAddress (const juce::String& address);
+
     // "firmware.xml", or "firmware-special.xml" for the products that use it.
     juce::URL getCatalogueUrl (ModelId model);
 

@@ -63,6 +63,28 @@ TEST (FirmwareServerAddress, DefaultAndOverride)
     EXPECT_EQ (getFirmwareFileUrl ("fw/zantor_m+_v1.bin").toString (false), "http://127.0.0.1:9/fw/zantor_m+_v1.bin");
 }
 
+TEST (FirmwareServerAddress, PlainHttpOnlyOnThisMachine)
+{
+    struct Row { const char* address; bool allowed; };
+    const Row rows[] = {
+        { "https://firmware.orvexaudio.example/", true }, { "https://10.1.2.3:8443/", true },
+        { "http://127.0.0.1:8000/", true }, { "http://127.8.9.10/", true }, { "http://localhost:8080/", true },
+        { "http://[::1]:8080/", true }, { "HTTP://LOCALHOST/", true },
+        { "http://mirror.example/", false }, { "http://127.0.0.1.example/", false }, { "http://192.168.1.2/", false },
+        { "ftp://127.0.0.1/", false }, { "file:///tmp/", false }, { "", false },
+    };
+
+    for (auto& r : rows)
+        EXPECT_EQ (isAllowedServerAddress (r.address), r.allowed) << r.address;
+
+    // A plain address elsewhere is never asked: the catalogue fails at once.
+    ScopedFirmwareServer mirror ("http://mirror.example/");
+    juce::ValueTree catalogue ("firmwares");
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (fetchFirmwareCatalogue (156, catalogue).getErrorMessage(), "The firmware server is currently unavailable.");
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 100.0);
+}
+
 namespace
 {
     const char* const catalogueXml =
