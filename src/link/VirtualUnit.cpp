@@ -178,9 +178,45 @@ std::vector<juce::uint8> VirtualZantorUnit::getUpgradeWire() const  { const juce
 std::vector<double> VirtualZantorUnit::getUpgradeByteTimes() const  { const juce::ScopedLock sl (lock); return upgradeTimes; }
 void VirtualZantorUnit::setFaults (const Faults& f)       { const juce::ScopedLock sl (lock); faults = f; }
 
+VirtualZantorUnit::Faults VirtualZantorUnit::parseFaults (const juce::String& text, juce::StringArray* problems)
+{
+    Faults f;
+    juce::StringArray lines;
+    lines.addLines (text);
+
+    for (auto line : lines)
+    {
+        line = line.upToFirstOccurrenceOf ("#", false, false).trim();
+
+        if (line.isEmpty())
+            continue;
+
+        auto words = juce::StringArray::fromTokens (line, " \t", {});
+        const auto name = words[0].toLowerCase();
+        const auto number = [&words] (int i, int fallback) { return words.size() > i ? words[i].getIntValue() : fallback; };
+
+        if (name == "silent-connect")      f.silentConnect = true;
+        else if (name == "silent-erase")   f.silentErase = true;
+        else if (name == "silent-reset")   f.silentReset = true;
+        else if (name == "silent-block")   f.silentBlock = number (1, 0);
+        else if (name == "early-reply")  { f.earlyReplyBlock = number (1, 0); f.earlyReplyAt = number (2, 100); }
+        else if (name == "noise")          f.noise = true;
+        else if (name == "stale-reply")    f.staleReplyAtConnect = true;
+        else if (name == "reply-delay")    f.replyDelayMs = juce::jlimit (0, 60000, number (1, 0));
+        else if (problems != nullptr)      problems->add ("unknown fault '" + line + "'");
+    }
+
+    return f;
+}
+
 void VirtualZantorUnit::enterUpgradeMode()
 {
     const juce::ScopedLock sl (lock);
+
+    // A person can make the unit misbehave for the next upgrade.
+    if (const auto file = recordFolder.getChildFile ("faults"); recordFolder.isDirectory() && file.existsAsFile())
+        faults = parseFaults (file.loadFileAsString(), &problems);
+
     removeNormalPorts();
     upgradeMode = true;
     frame.clear();

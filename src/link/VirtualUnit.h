@@ -71,6 +71,12 @@ public:
     };
     void setFaults (const Faults& faults);
 
+    // Faults as a person writes them into the file "faults" of the record folder, one
+    // per line: silent-connect, silent-erase, silent-reset, silent-block N,
+    // early-reply N [AT], noise, stale-reply, reply-delay MS; "#" starts a comment.
+    // Unknown lines are listed in problems. The file is read at every upgrade request.
+    static Faults parseFaults (const juce::String& text, juce::StringArray* problems = nullptr);
+
     // Puts the unit into its upgrade mode at once, as the request would.
     void enterUpgradeMode();
 

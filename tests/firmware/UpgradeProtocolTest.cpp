@@ -313,3 +313,37 @@ TEST_F (Upgrade, AnOversizedOrSpecialFileIsRefusedBeforeItIsRead)
     link.loadFile (largest);
     EXPECT_EQ (link.getImageSize(), imageSizeLimit - 1);
 }
+
+TEST (VirtualUnitFaults, WrittenAsAPersonWritesThem)
+{
+    juce::StringArray problems;
+    auto f = VirtualZantorUnit::parseFaults ("# the unit misbehaves\nsilent-erase\n  silent-block 3 \nearly-reply 2 40\n"
+                                             "noise\nstale-reply\nreply-delay 250\nSILENT-RESET\nexplode now\n", &problems);
+    EXPECT_TRUE (f.silentErase);
+    EXPECT_FALSE (f.silentConnect);
+    EXPECT_TRUE (f.silentReset);
+    EXPECT_EQ (f.silentBlock, 3);
+    EXPECT_EQ (f.earlyReplyBlock, 2);
+    EXPECT_EQ (f.earlyReplyAt, 40);
+    EXPECT_TRUE (f.noise);
+    EXPECT_TRUE (f.staleReplyAtConnect);
+    EXPECT_EQ (f.replyDelayMs, 250);
+    EXPECT_EQ (problems, juce::StringArray { "unknown fault 'explode now'" });
+
+    auto none = VirtualZantorUnit::parseFaults ("");
+    EXPECT_FALSE (none.silentErase || none.silentConnect || none.silentReset || none.noise);
+    EXPECT_EQ (none.silentBlock, -1);
+}
+
+TEST_F (Upgrade, TheFaultsFileOfTheRecordFolderIsReadAtTheUpgradeRequest)
+{
+    auto folder = tempFile ("unit");
+    folder.createDirectory();
+    folder.getChildFile ("faults").replaceWithText ("silent-reset\n");
+
+    unit.reset();   // its ports go before the new unit's come
+    unit = std::make_unique<VirtualZantorUnit> (bus, 156, folder);
+    auto& link = readyLink (imageOf (600));
+    EXPECT_EQ (link.runUpgrade().getErrorMessage(),
+               "Your firmware has been upgraded! Power off your unit and wait for 5 seconds, then turn back on for changes to take effect");
+}
