@@ -314,6 +314,11 @@ namespace orvex
     //==============================================================================
     void FirmwareUpgradeComponent::buttonClicked (juce::Button* button)
     {
+        // While a step runs (its waits keep the message loop going), the steps take no
+        // further clicks.
+        if (runningHandlers > 0)
+            return;
+
         if (button == &stepButtons[0])      connectClicked();
         else if (button == &stepButtons[1]) eraseClicked();
         else if (button == &stepButtons[2]) activateClicked();
@@ -396,12 +401,20 @@ namespace orvex
     void FirmwareUpgradeComponent::eraseClicked()
     {
         BusyScope busy (*this);
+
+        // A second click (a double click, one that waited while the first erase ran) can
+        // find the unit already restarted and its port gone: say so and keep the step.
+        if (! getMidiDeviceNames (true).contains (connectDeviceName))
+        {
+            UserDialogs::get().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Step 2",
+                                               "The port \"" + connectDeviceName + "\" is gone. If the unit has restarted into "
+                                               "its upgrade mode, go on with Activate; otherwise Connect again.", this);
+            return;
+        }
+
         setStep (0);
 
         auto& ports = MidiPorts::get();
-
-        if (! getMidiDeviceNames (true).contains (connectDeviceName))
-            return;
 
         auto port = ports.openOutput (connectDeviceName);
 

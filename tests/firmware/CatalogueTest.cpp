@@ -354,13 +354,20 @@ TEST_F (Acquisition, ASecondClickDuringADownloadDoesNothing)
     {
         clickedDuringDownload = isAcquisitionRunning();
         wizard.getStepButton (3).triggerClick();
+        // The other steps take no clicks while one runs either.
+        wizard.getStepButton (0).setEnabled (true);
+        wizard.getStepButton (0).triggerClick();
+        wizard.getStepButton (4).setEnabled (true);
+        wizard.getStepButton (4).triggerClick();
     });
 
     wizard.loadFirmwareClicked();
     pumpMessages (50);
 
     EXPECT_TRUE (clickedDuringDownload);
-    EXPECT_EQ (dialogs->count ("modal"), 1);                               // one version list
+    EXPECT_EQ (dialogs->count ("modal"), 1);                               // one version list, no port chooser
+    for (auto& shown : dialogs->shown)
+        EXPECT_NE (shown.title, "Firmware Upgrade Error");                 // no upgrade was tried
     int catalogueFetches = 0;
     for (auto& r : server.getRequests())
         catalogueFetches += r == "/firmware.xml" ? 1 : 0;

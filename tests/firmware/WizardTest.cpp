@@ -170,6 +170,27 @@ TEST_F (Wizard, TheWholeWayThroughWithTheVirtualUnit)
     EXPECT_EQ (unit->getWrittenImage(), served);
 }
 
+TEST_F (Wizard, ASecondEraseFindsThePortGoneAndSaysSo)
+{
+    portToChoose = "Zantor M+ (virtual)";
+    wizard->connectClicked();
+    wizard->eraseClicked();
+    ASSERT_TRUE (unit->isInUpgradeMode());
+    expectState (1, 0.4, { true, true, true, false, false });
+
+    // The second click of a double click: the unit has restarted, its port is gone.
+    wizard->eraseClicked();
+    EXPECT_EQ (dialogs->last()->title, "Step 2");
+    EXPECT_EQ (dialogs->last()->message, "The port \"Zantor M+ (virtual)\" is gone. If the unit has restarted into its upgrade "
+                                         "mode, go on with Activate; otherwise Connect again.");
+    expectState (1, 0.4, { true, true, true, false, false });
+
+    // And the way on is open.
+    portToChoose = VirtualZantorUnit::upgradePortName;
+    wizard->activateClicked();
+    expectState (2, 0.6, { false, true, true, true, false });
+}
+
 TEST_F (Wizard, ConnectRefusals)
 {
     bus->addInputPort ("USB Audio Device");
