@@ -10,6 +10,22 @@ namespace orvex
     {
         bool acquisitionRunning = false;
 
+        // What a server sends instead of a firmware image when something is wrong: a web
+        // page or an XML document.
+        bool looksLikeAPage (const juce::File& file)
+        {
+            juce::FileInputStream in (file);
+            juce::MemoryBlock head;
+            in.readIntoMemoryBlock (head, 64);
+            const auto start = juce::String::createStringFromData (head.getData(), (int) head.getSize()).trimStart().toLowerCase();
+
+            for (auto* marker : { "<!doctype", "<html", "<?xml", "<head", "<body", "<firmwares" })
+                if (start.startsWith (marker))
+                    return true;
+
+            return false;
+        }
+
         // Finishes a successful acquisition: the image goes into the link object.
         void useImage (FirmwareUpgradeComponent& wizard, const juce::File& file)
         {
@@ -50,9 +66,15 @@ namespace orvex
             while (task != nullptr && ! task->isFinished())
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (32);
 
-            // A server that answers with an error page has not delivered a firmware file.
+            // A server that answers with an error page has not delivered a firmware file;
+            // nor has a download shorter than announced, a page, or the image of another
+            // model (the same check a local file passes).
             const bool failed = task == nullptr || task->hadError()
-                             || (task->statusCode() != 0 && (task->statusCode() < 200 || task->statusCode() > 299));
+                             || (task->statusCode() != 0 && (task->statusCode() < 200 || task->statusCode() > 299))
+                             || (task->getTotalLength() >= 0 && task->getLengthDownloaded() != task->getTotalLength())
+                             || looksLikeAPage (temporary.getFile())
+                             || ! firmwareFileMatchesModel (chooser.getSelectedFirmwareUrl().getFileName().toLowerCase().trim(),
+                                                            wizard.getOrCreateLink().getModel());
 
             if (failed)
             {

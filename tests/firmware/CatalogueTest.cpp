@@ -342,6 +342,47 @@ TEST_F (Acquisition, ManualModeChecksTheFileName)
     EXPECT_EQ (cancelled.getCurrentStep(), 2);
 }
 
+TEST_F (Acquisition, WhatIsNoImageForThisUnitIsNeverLoaded)
+{
+    struct Case { const char* name; const char* catalogue; juce::String body; };
+    const Case cases[] = {
+        { "a web page with status 200", "<firmwares><firmware pid=\"156\" version=\"1\" fw=\"fw/zantor_m+_v1.2.bin\"/></firmwares>",
+          "\n  <!DOCTYPE html><html><body>Sorry</body></html>" },
+        { "an XML document", "<firmwares><firmware pid=\"156\" version=\"1\" fw=\"fw/zantor_m+_v1.2.bin\"/></firmwares>",
+          "<?xml version=\"1.0\"?><error/>" },
+        { "the X+ image listed for the M+", "<firmwares><firmware pid=\"156\" version=\"1\" fw=\"fw/zantor_x+_v1.0.bin\"/></firmwares>",
+          {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::String catalogue (c.catalogue);
+        const auto body = c.body;
+        TestHttpServer server ([this, catalogue, body] (const juce::String& path)
+        {
+            if (path == "/firmware.xml")
+                return HttpResponse::text (catalogue);
+
+            if (body.isNotEmpty())
+                return HttpResponse::text (body);
+
+            HttpResponse r;
+            r.body = firmware;
+            return r;
+        });
+        ScopedFirmwareServer mirror (server.getBaseAddress());
+        acceptFirstVersion();
+
+        FirmwareUpgradeComponent wizard (156, true);
+        wizard.loadFirmwareClicked();
+
+        EXPECT_EQ (dialogs->last()->message, "Could not download firmware file");
+        EXPECT_TRUE (wizard.getLink() == nullptr || wizard.getLink()->getImageSize() == 0u);
+        EXPECT_NE (wizard.getCurrentStep(), 3);
+    }
+}
+
 TEST_F (Acquisition, ASecondClickDuringADownloadDoesNothing)
 {
     TestHttpServer server (serving (60)); // three 1 KiB chunks, 60 ms apart
