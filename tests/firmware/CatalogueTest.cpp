@@ -177,6 +177,29 @@ TEST (FirmwareCatalogue, FailuresInTheirOrder)
     }
 }
 
+TEST (FirmwareCatalogue, AServerThatStallsAfterTheProbeDoesNotHangTheFetch)
+{
+    // The reachability probe is answered; the catalogue request then gets nothing.
+    std::atomic<int> requests { 0 };
+    TestHttpServer server ([&requests] (const juce::String&)
+    {
+        if (requests++ == 0)
+            return HttpResponse::text (catalogueXml);
+
+        HttpResponse r;
+        r.neverAnswer = true;
+        return r;
+    });
+    ScopedFirmwareServer mirror (server.getBaseAddress());
+
+    juce::ValueTree catalogue ("firmwares");
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (fetchFirmwareCatalogue (156, catalogue).getErrorMessage(), "Error connecting to server");
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_LT (elapsed, catalogueTimeoutMs + 5000.0);
+    EXPECT_EQ (requests.load(), 2);
+}
+
 TEST (FirmwareCatalogue, AServerThatIsDownOrSilent)
 {
     // Nothing listens on this port.
