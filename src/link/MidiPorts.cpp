@@ -1,8 +1,6 @@
 #include "MidiPorts.h"
 #include "Pacing.h"
 
-#include <thread>
-
 namespace
 {
     std::unique_ptr<MidiPorts>& replacedPorts()

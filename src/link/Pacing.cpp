@@ -105,14 +105,9 @@ namespace
    #endif
 }
 
-Clock::duration currentWakeMargin()
-{
-    return Clock::duration (margin.load (std::memory_order_relaxed));
-}
-
 void waitUntil (Clock::time_point deadline)
 {
-    const auto wake = deadline - currentWakeMargin();
+    const auto wake = deadline - Clock::duration (margin.load (std::memory_order_relaxed));
 
     if (Clock::now() < wake)
     {

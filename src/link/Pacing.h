@@ -28,9 +28,6 @@ namespace Pacing
         return std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double, std::milli> (milliseconds));
     }
 
-    // The margin the next sleep stops short of its deadline (for tests and benchmarks).
-    Clock::duration currentWakeMargin();
-
     // Paces a sequence of sends by deadlines: each send comes at least the gap after the
     // previous one, whatever the sending itself took.
     class Pacer
