@@ -2,7 +2,10 @@
 #include "FirmwareChoosers.h"
 #include "FirmwareServer.h"
 
+#include "HttpFetch.h"
+
 #include "editor/UserDialogs.h"
+#include "model/SafeFiles.h"
 
 namespace orvex
 {
@@ -11,13 +14,15 @@ namespace orvex
         bool acquisitionRunning = false;
 
         // What a server sends instead of a firmware image when something is wrong: a web
-        // page or an XML document.
-        bool looksLikeAPage (const juce::File& file)
+        // page or an XML document, by its type or by its first bytes.
+        bool looksLikeAPage (const HttpReply& reply)
         {
-            juce::FileInputStream in (file);
-            juce::MemoryBlock head;
-            in.readIntoMemoryBlock (head, 64);
-            const auto start = juce::String::createStringFromData (head.getData(), (int) head.getSize()).trimStart().toLowerCase();
+            for (auto* type : { "text/", "application/xml", "application/xhtml", "+xml" })
+                if (reply.contentType.contains (type))
+                    return true;
+
+            const auto start = juce::String::createStringFromData (reply.body.getData(), (int) juce::jmin ((size_t) 64, reply.body.getSize()))
+                                   .trimStart().toLowerCase();
 
             for (auto* marker : { "<!doctype", "<html", "<?xml", "<head", "<body", "<firmwares" })
                 if (start.startsWith (marker))
@@ -40,7 +45,11 @@ namespace orvex
         {
             auto& catalogue = wizard.getCatalogue();
             catalogue = juce::ValueTree ("firmwares");
-            const auto result = fetchFirmwareCatalogue (wizard.getIdentifiedModel(), catalogue);
+            const auto result = fetchFirmwareCatalogue (wizard.getIdentifiedModel(), catalogue,
+                                                        [&wizard] { return wizard.isCloseRequested(); });
+
+            if (wizard.isCloseRequested())
+                return false;
 
             if (catalogue.getNumChildren() == 0)
                 return true; // every fetch failure: straight to the file chooser
@@ -60,21 +69,27 @@ namespace orvex
             juce::TemporaryFile temporary;
             wizard.getFirmwareFileRef() = temporary.getFile();
 
-            auto task = chooser.getSelectedFirmwareUrl().downloadToFile (temporary.getFile(), juce::URL::DownloadTaskOptions());
+            // The file arrives on a thread of its own while the window keeps answering; a
+            // close request cancels it. Nothing larger than the unit takes is received.
+            const auto url = chooser.getSelectedFirmwareUrl();
+            HttpRequest request;
+            request.address = url.toString (true);
+            request.maxBytes = (juce::int64) imageSizeLimit - 1;
+            request.timeoutMs = catalogueTimeoutMs;
 
-            // The message loop keeps running while the file arrives.
-            while (task != nullptr && ! task->isFinished())
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (32);
+            const auto reply = request.address.isEmpty() ? HttpReply()
+                                                     : performHttpRequestResponsively (request, [&wizard] { return wizard.isCloseRequested(); });
 
-            // A server that answers with an error page has not delivered a firmware file;
-            // nor has a download shorter than announced, a page, or the image of another
-            // model (the same check a local file passes).
-            const bool failed = task == nullptr || task->hadError()
-                             || (task->statusCode() != 0 && (task->statusCode() < 200 || task->statusCode() > 299))
-                             || (task->getTotalLength() >= 0 && task->getLengthDownloaded() != task->getTotalLength())
-                             || looksLikeAPage (temporary.getFile())
-                             || ! firmwareFileMatchesModel (chooser.getSelectedFirmwareUrl().getFileName().toLowerCase().trim(),
-                                                            wizard.getOrCreateLink().getModel());
+            if (reply.outcome == HttpReply::Outcome::cancelled)
+                return false;
+
+            // Only a whole file that is not a page, named for this model, is an image: the
+            // same check a local file passes.
+            const bool failed = ! reply.succeeded()
+                             || looksLikeAPage (reply)
+                             || ! firmwareFileMatchesModel (url.getFileName().toLowerCase().trim(),
+                                                            wizard.getOrCreateLink().getModel())
+                             || SafeFiles::writeFile (temporary.getFile(), reply.body.getData(), reply.body.getSize()).failed();
 
             if (failed)
             {

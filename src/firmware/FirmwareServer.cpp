@@ -2,6 +2,7 @@
 
 #include "model/ProductInfo.h"
 #include "model/SafeXml.h"
+#include "HttpFetch.h"
 
 namespace orvex
 {
@@ -79,40 +80,43 @@ namespace orvex
         return juce::URL (getFirmwareServerAddress() + fw);
     }
 
-    bool isServerReachable (const juce::URL& url)
+    bool isServerReachable (const juce::URL& url, std::function<bool()> shouldStop)
     {
-        int status = 0;
-        auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                           .withConnectionTimeoutMs (4000)
-                           .withNumRedirectsToFollow (5)
-                           .withStatusCode (&status);
-
-        auto stream = url.createInputStream (options);
-        return stream != nullptr && status >= 200 && status <= 299;
+        HttpRequest probe;
+        probe.address = url.toString (true);
+        probe.timeoutMs = 4000;
+        probe.readBody = false;
+        probe.maxRedirects = 5;
+        return performHttpRequestResponsively (probe, std::move (shouldStop)).succeeded();
     }
 
-    juce::Result fetchFirmwareCatalogue (ModelId model, juce::ValueTree& catalogue)
+    juce::Result fetchFirmwareCatalogue (ModelId model, juce::ValueTree& catalogue, std::function<bool()> shouldStop)
     {
         if (model < 0 || model == noModel)
             return juce::Result::fail ("Cannot fetch firmware details for Unknown product");
 
         const auto url = getCatalogueUrl (model);
 
-        if (! isAllowedServerAddress (getFirmwareServerAddress()) || ! isServerReachable (url))
-            return juce::Result::fail ("The firmware server is currently unavailable.");
+        if (! isAllowedServerAddress (getFirmwareServerAddress()) || ! isServerReachable (url, shouldStop))
+            return juce::Result::fail (shouldStop != nullptr && shouldStop() ? fetchCancelledText
+                                                                             : "The firmware server is currently unavailable.");
 
-        // The catalogue is read up to its size limit; what is not a catalogue (too large,
-        // not plain XML) reads as a failed connection.
-        juce::MemoryBlock data;
+        // The catalogue is read within its size limit; what is not a catalogue (too large,
+        // cut short, not plain XML) reads as a failed connection.
+        HttpRequest request;
+        request.address = url.toString (true);
+        request.timeoutMs = catalogueTimeoutMs;
+        request.maxBytes = (juce::int64) catalogueLimits().maxBytes;
 
-        if (auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                                     .withConnectionTimeoutMs (catalogueTimeoutMs)
-                                                     .withNumRedirectsToFollow (5)))
-            stream->readIntoMemoryBlock (data, (ssize_t) catalogueLimits().maxBytes + 1);
-        else
+        const auto reply = performHttpRequestResponsively (request, std::move (shouldStop));
+
+        if (reply.outcome == HttpReply::Outcome::cancelled)
+            return juce::Result::fail (fetchCancelledText);
+
+        if (! reply.succeeded())
             return juce::Result::fail ("Error connecting to server");
 
-        return parseFirmwareCatalogue (data.getData(), data.getSize(), model, catalogue);
+        return parseFirmwareCatalogue (reply.body.getData(), reply.body.getSize(), model, catalogue);
     }
 
     juce::Result parseFirmwareCatalogue (const void* data, size_t size, ModelId model, juce::ValueTree& catalogue)

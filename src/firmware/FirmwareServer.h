@@ -7,6 +7,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+
 namespace orvex
 {
     // A catalogue holds at most this many entries and is read within these limits.
@@ -28,10 +30,14 @@ namespace orvex
     juce::URL getFirmwareFileUrl (const juce::String& fw);
 
     // A GET with a 4 s time-out and at most 5 redirects answers with a 2xx status.
-    bool isServerReachable (const juce::URL& url);
+    // shouldStop, asked while it waits, cancels it.
+    bool isServerReachable (const juce::URL& url, std::function<bool()> shouldStop = {});
 
     // Fetches the catalogue and keeps the entries of the model, in document order.
-    juce::Result fetchFirmwareCatalogue (ModelId model, juce::ValueTree& catalogue);
+    // The window keeps painting meanwhile; shouldStop, asked while it waits, cancels it
+    // (the result then carries fetchCancelledText).
+    juce::Result fetchFirmwareCatalogue (ModelId model, juce::ValueTree& catalogue, std::function<bool()> shouldStop = {});
+    constexpr const char* fetchCancelledText = "Cancelled";
 
     // The catalogue's bytes as the server sent them, read as fetchFirmwareCatalogue does.
     juce::Result parseFirmwareCatalogue (const void* data, size_t size, ModelId model, juce::ValueTree& catalogue);

@@ -14,9 +14,25 @@ namespace orvex
         const char* const wizardTitle = "Firmware Upgrade";
         const char* const upgradeModeWords = "Orvex firmware upgrade";
 
+        const char* const closesAfterWrite = " - the wizard closes when the write ends";
+
+        // The wizard's waits between steps: the message loop keeps running, so the window
+        // paints and a click made meanwhile reaches a step that is still marked running
+        // (and is ignored) instead of waiting in the queue for the step to end.
         void block (int milliseconds)
         {
-            juce::Thread::sleep (milliseconds);
+            auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+            if (mm == nullptr || ! mm->isThisTheMessageThread())
+            {
+                juce::Thread::sleep (milliseconds);
+                return;
+            }
+
+            const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+            for (auto now = juce::Time::getMillisecondCounterHiRes(); now < end; now = juce::Time::getMillisecondCounterHiRes())
+                mm->runDispatchLoopUntil (juce::jmax (1, (int) (end - now)));
         }
     }
 
@@ -57,7 +73,12 @@ namespace orvex
     void FirmwareUpgradeComponent::requestClose (std::function<void()> closeNow)
     {
         if (isBusy())
+        {
             pendingClose = std::move (closeNow);
+
+            if (writing)
+                setStatusText (getStatusText());
+        }
         else if (closeNow != nullptr)
             closeNow();
     }
@@ -249,7 +270,12 @@ namespace orvex
 
     void FirmwareUpgradeComponent::setStatusText (const juce::String& text)
     {
-        statusLabel.setText (text, juce::dontSendNotification);
+        auto shown = text.upToFirstOccurrenceOf (closesAfterWrite, false, false);
+
+        if (writing && pendingClose != nullptr)
+            shown << closesAfterWrite;
+
+        statusLabel.setText (shown, juce::dontSendNotification);
     }
 
     void FirmwareUpgradeComponent::setUpgradeProgress (int done, int total)
@@ -426,7 +452,7 @@ namespace orvex
         port->sendMessageNow (request);
 
         setStep (1);
-        pauseFor (1300.0);
+        block (1300);
         port.reset();
     }
 
@@ -491,7 +517,9 @@ namespace orvex
         for (auto& b : stepButtons)
             b.setEnabled (false);
 
+        writing = true;
         const auto result = link->runUpgrade();
+        writing = false;
         link->closeDevices();
         block (800);
         setStatusText (wizardTitle);

@@ -111,8 +111,11 @@ namespace orvex
         juce::ProgressBar& getProgressBar()          { return progressBar; }
 
         // Closing while a step handler runs waits until it has returned.
+        // A close requested during a download cancels it; one during the write to the unit
+        // waits for the write to end, and the status line says so.
         bool isBusy() const noexcept { return runningHandlers > 0; }
         void requestClose (std::function<void()> closeNow);
+        bool isCloseRequested() const noexcept { return pendingClose != nullptr; }
 
         void setConnectAndEraseEnabled (bool enabled);
 
@@ -146,6 +149,7 @@ namespace orvex
 
         juce::String title { "Firmware Upgrade" };
         int runningHandlers = 0;
+        bool writing = false;
         std::function<void()> pendingClose;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FirmwareUpgradeComponent)

@@ -5,6 +5,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -18,6 +21,13 @@ struct HttpResponse
     juce::String location;       // for redirects
     bool neverAnswer = false;    // accept the connection, then say nothing
     int chunkDelayMs = 0;        // send the body slowly, in 1 KiB chunks
+    bool announceLength = true;  // a Content-Length header
+    bool chunked = false;        // the body in chunked transfer encoding
+    juce::int64 announcedLength = -1; // a Content-Length other than the body's
+    int sendOnly = -1;           // body bytes sent before the connection ends
+    bool resetAtEnd = false;     // end the connection with a reset instead of a close
+    bool stallAtEnd = false;     // after sendOnly bytes, say nothing more (keep the connection)
+    juce::String contentType;
 
     static HttpResponse text (const juce::String& s, int status = 200)
     {
@@ -109,27 +119,72 @@ private:
 
         juce::String head;
         head << "HTTP/1.1 " << response.status << " " << (response.status < 300 ? "OK" : response.status < 400 ? "Found" : "Error") << "\r\n"
-             << "Content-Length: " << (int) response.body.getSize() << "\r\n"
-             << "Connection: close\r\n";
+             << "Server: test\r\n";
+
+        if (response.chunked)
+            head << "Transfer-Encoding: chunked\r\n";
+        else if (response.announceLength)
+            head << "Content-Length: " << (response.announcedLength >= 0 ? response.announcedLength : (juce::int64) response.body.getSize()) << "\r\n";
+
+        head << "Connection: close\r\n";
 
         if (response.location.isNotEmpty())
             head << "Location: " << response.location << "\r\n";
+
+        if (response.contentType.isNotEmpty())
+            head << "Content-Type: " << response.contentType << "\r\n";
 
         head << "\r\n";
         socket.write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
 
         auto* data = static_cast<const char*> (response.body.getData());
+        const auto total = response.sendOnly >= 0 ? std::min<size_t> ((size_t) response.sendOnly, response.body.getSize())
+                                                  : response.body.getSize();
         size_t sent = 0;
 
-        while (sent < response.body.getSize() && ! stopping)
+        while (sent < total && ! stopping)
         {
-            const auto chunk = std::min<size_t> (response.chunkDelayMs > 0 ? 1024 : response.body.getSize() - sent,
-                                                 response.body.getSize() - sent);
+            const auto chunk = std::min<size_t> (response.chunkDelayMs > 0 ? 1024 : total - sent, total - sent);
+
+            if (response.chunked)
+            {
+                const auto size = juce::String::toHexString ((int) chunk) + "\r\n";
+                socket.write (size.toRawUTF8(), size.length());
+            }
+
             socket.write (data + sent, (int) chunk);
+
+            if (response.chunked)
+                socket.write ("\r\n", 2);
+
             sent += chunk;
 
             if (response.chunkDelayMs > 0)
                 juce::Thread::sleep (response.chunkDelayMs);
+        }
+
+        if (response.stallAtEnd)
+        {
+            while (! stopping)
+                juce::Thread::sleep (20);
+            return;
+        }
+
+        if (response.chunked && response.sendOnly < 0)
+            socket.write ("0\r\n\r\n", 5);
+
+        if (response.resetAtEnd)
+        {
+            // SO_LINGER with a zero time: closing sends a reset. The descriptor is closed by
+            // putting a spare socket in its place (the toolkit's own close would first shut
+            // the connection down cleanly).
+            const int fd = socket.getRawSocketHandle();
+            struct linger l { 1, 0 };
+            setsockopt (fd, SOL_SOCKET, SO_LINGER, &l, sizeof (l));
+            const int spare = ::socket (AF_INET, SOCK_STREAM, 0);
+            dup2 (spare, fd);
+            ::close (spare);
+            return;
         }
 
         juce::Thread::sleep (20);

@@ -191,6 +191,32 @@ TEST_F (Wizard, ASecondEraseFindsThePortGoneAndSaysSo)
     expectState (2, 0.6, { false, true, true, true, false });
 }
 
+TEST_F (Wizard, AClickMadeWhileEraseRunsIsNotHandledAfterIt)
+{
+    portToChoose = "Zantor M+ (virtual)";
+    wizard->connectClicked();
+
+    // The second click of a double click arrives while the first erase still waits for the
+    // unit to restart.
+    bool arrivedWhileRunning = false;
+    juce::Timer::callAfterDelay (200, [&]
+    {
+        arrivedWhileRunning = wizard->isBusy();
+        wizard->getStepButton (1).triggerClick();
+    });
+
+    wizard->getStepButton (1).triggerClick();
+    pumpMessages (50);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (unit != nullptr && ! unit->isInUpgradeMode() && juce::Time::getMillisecondCounterHiRes() - start < 3000)
+        pumpMessages (20);
+
+    EXPECT_TRUE (arrivedWhileRunning);
+    EXPECT_TRUE (unit->isInUpgradeMode());
+    EXPECT_EQ (dialogs->count ("box"), 0); // no "port is gone" for the second click: it was not handled
+    expectState (1, 0.4, { true, true, true, false, false });
+}
+
 TEST_F (Wizard, ConnectRefusals)
 {
     bus->addInputPort ("USB Audio Device");
@@ -347,14 +373,20 @@ TEST_F (Wizard, ClosingDuringAnUpgradeWaitsForIt)
 
     auto* raw = wizard.release();
     bool closedWhileBusy = false, deleted = false;
+    juce::String statusAfterTheRequest, statusLater;
     juce::Timer::callAfterDelay (300, [&]
     {
         closedWhileBusy = raw->isBusy();
         raw->requestClose ([&] { delete raw; deleted = true; });
+        statusAfterTheRequest = raw->getStatusText();
     });
+    juce::Timer::callAfterDelay (2000, [&] { statusLater = raw->getStatusText(); });
 
     raw->upgradeClicked();
     EXPECT_TRUE (closedWhileBusy);
+    // The wizard says that it will close, and keeps saying so while the phases change.
+    EXPECT_TRUE (statusAfterTheRequest.endsWith ("the wizard closes when the write ends")) << statusAfterTheRequest;
+    EXPECT_TRUE (statusLater.endsWith ("the wizard closes when the write ends")) << statusLater;
     EXPECT_FALSE (deleted);      // still alive: the handler is running
     pumpMessages (50);
     EXPECT_TRUE (deleted);       // closed once it returned
