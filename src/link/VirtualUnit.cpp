@@ -202,6 +202,7 @@ VirtualZantorUnit::Faults VirtualZantorUnit::parseFaults (const juce::String& te
         else if (name == "early-reply")  { f.earlyReplyBlock = number (1, 0); f.earlyReplyAt = number (2, 100); }
         else if (name == "noise")          f.noise = true;
         else if (name == "stale-reply")    f.staleReplyAtConnect = true;
+        else if (name == "vanish")         f.vanishBlock = number (1, 0);
         else if (name == "reply-delay")    f.replyDelayMs = juce::jlimit (0, 60000, number (1, 0));
         else if (problems != nullptr)      problems->add ("unknown fault '" + line + "'");
     }
@@ -329,6 +330,17 @@ void VirtualZantorUnit::frameComplete()
         writtenImage.append (frame.data() + 17, 512);
 
         const bool silent = faults.silentBlock == blocksInUpgrade || faults.earlyReplyBlock == blocksInUpgrade;
+
+        if (faults.vanishBlock == blocksInUpgrade)
+        {
+            // Unplugged in the middle of the write: its ports are gone, it answers nothing.
+            bus->removeOutputPort (upgradePortName);
+            bus->removeInputPort (upgradePortName);
+            faults.vanishBlock = -1;
+            ++blocksInUpgrade;
+            return;
+        }
+
         ++blocksInUpgrade;
 
         if (! silent)

@@ -68,12 +68,13 @@ public:
         bool noise = false;          // stray and one-byte messages before every reply
         int replyDelayMs = 0;        // replies leave this long after the frame's last byte
         bool staleReplyAtConnect = false; // a Note Off on note 0 (the erase reply's code) after the connect reply
+        int vanishBlock = -1;        // its upgrade ports disappear on this block, as if unplugged
     };
     void setFaults (const Faults& faults);
 
     // Faults as a person writes them into the file "faults" of the record folder, one
     // per line: silent-connect, silent-erase, silent-reset, silent-block N,
-    // early-reply N [AT], noise, stale-reply, reply-delay MS; "#" starts a comment.
+    // early-reply N [AT], noise, stale-reply, reply-delay MS, vanish N; "#" starts a comment.
     // Unknown lines are listed in problems. The file is read at every upgrade request.
     static Faults parseFaults (const juce::String& text, juce::StringArray* problems = nullptr);
 

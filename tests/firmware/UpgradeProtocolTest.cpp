@@ -6,6 +6,8 @@
 #include "firmware/FirmwareUpgradeComponent.h"
 #include "link/VirtualUnit.h"
 
+#include <iostream>
+
 using namespace orvex;
 
 namespace
@@ -178,6 +180,12 @@ namespace
         cases.push_back ({ "a stray message with the erase reply's code before the erase", f,
                            "Could not erase existing firmware", 100 + 180 * 33 * 0.95 });
 
+        f = {}; f.vanishBlock = 1;
+        cases.push_back ({ "ports vanishing at the second block", f, "Could not write new firmware", 210 * 33 * 0.9 });
+
+        f = {}; f.noise = true; f.replyDelayMs = 5;
+        cases.push_back ({ "garbage before every reply", f, "", 0 });
+
         f = {}; f.silentReset = true;
         cases.push_back ({ "silent at reset", f,
                            "Your firmware has been upgraded! Power off your unit and wait for 5 seconds, then turn back on for changes to take effect",
@@ -198,6 +206,7 @@ TEST_P (UpgradeFaults, EveryFailureTextWithinItsTimeOut)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     auto result = link.runUpgrade();
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    std::cout << "[ row ] " << c.name << ": " << juce::roundToInt (elapsed) << " ms" << std::endl;
 
     EXPECT_EQ (result.getErrorMessage(), c.text);
     EXPECT_GE (elapsed, c.minimumMs);
@@ -318,7 +327,7 @@ TEST (VirtualUnitFaults, WrittenAsAPersonWritesThem)
 {
     juce::StringArray problems;
     auto f = VirtualZantorUnit::parseFaults ("# the unit misbehaves\nsilent-erase\n  silent-block 3 \nearly-reply 2 40\n"
-                                             "noise\nstale-reply\nreply-delay 250\nSILENT-RESET\nexplode now\n", &problems);
+                                             "noise\nstale-reply\nreply-delay 250\nSILENT-RESET\nvanish 4\nexplode now\n", &problems);
     EXPECT_TRUE (f.silentErase);
     EXPECT_FALSE (f.silentConnect);
     EXPECT_TRUE (f.silentReset);
@@ -328,6 +337,7 @@ TEST (VirtualUnitFaults, WrittenAsAPersonWritesThem)
     EXPECT_TRUE (f.noise);
     EXPECT_TRUE (f.staleReplyAtConnect);
     EXPECT_EQ (f.replyDelayMs, 250);
+    EXPECT_EQ (f.vanishBlock, 4);
     EXPECT_EQ (problems, juce::StringArray { "unknown fault 'explode now'" });
 
     auto none = VirtualZantorUnit::parseFaults ("");
