@@ -1,6 +1,7 @@
 #include "MainApp.h"
 
 #include <csignal>
+#include "CommandLineFiles.h"
 #include "InstanceChannel.h"
 #include "WindowEventPump.h"
 
@@ -29,8 +30,10 @@ void MainApp::initialise (const juce::String&)
 
         if (! instanceChannel->isFirstInstance())
         {
-            // A second start: hand the command line to the running editor and end.
-            instanceChannel->sendToRunningInstance (getCommandLineParameters());
+            // A second start: hand the files it names to the running editor (relative
+            // paths made absolute here, in the folder this start was made in) and end.
+            instanceChannel->sendToRunningInstance (CommandLineFiles::encodeForHandOver (
+                getCommandLineParameterArray(), juce::File::getCurrentWorkingDirectory()));
             quit();
             return;
         }
@@ -58,6 +61,19 @@ void MainApp::initialise (const juce::String&)
     defaultMap = std::make_unique<ControlMap>();
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion());
     initialised = true;
+
+    openFileFrom (getCommandLineParameterArray());
+}
+
+void MainApp::openFileFrom (const juce::StringArray& arguments)
+{
+    const auto file = CommandLineFiles::firstExistingFile (arguments, juce::File::getCurrentWorkingDirectory());
+
+    if (file == juce::File() || mainWindow == nullptr)
+        return;
+
+    if (auto* content = dynamic_cast<ContentComponent*> (mainWindow->getContentComponent()))
+        content->load_mapping_file (file);
 }
 
 void MainApp::shutdown()
@@ -79,8 +95,10 @@ void MainApp::shutdown()
     uninstallVirtualUnit();
 }
 
-void MainApp::anotherInstanceStarted (const juce::String&)
+void MainApp::anotherInstanceStarted (const juce::String& commandLine)
 {
+    openFileFrom (CommandLineFiles::split (commandLine));
+
     if (mainWindow != nullptr)
     {
         mainWindow->toFront (true);

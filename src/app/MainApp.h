@@ -35,6 +35,9 @@ public:
     };
 
 private:
+    // Loads the first existing file among the arguments into the editor.
+    void openFileFrom (const juce::StringArray& arguments);
+
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<ControlMap> defaultMap;
     std::unique_ptr<InstanceChannel> instanceChannel;

@@ -33,6 +33,10 @@ public:
     void set_view (bool extender);
     void show_about();
 
+    // Loads a mapping file as "Load File" does once the file is chosen (also a file named
+    // on the command line or handed over by a second start).
+    void load_mapping_file (const juce::File& file);
+
     // Editing logic.
     void stabilize_controls();
     void fill_fields (MappableButton& control);

@@ -64,6 +64,11 @@ void ContentComponent::on_load_file()
     if (file == juce::File())
         return;
 
+    load_mapping_file (file);
+}
+
+void ContentComponent::load_mapping_file (const juce::File& file)
+{
     auto* s = ZantorPlus::getInstance();
 
     if (s == nullptr)

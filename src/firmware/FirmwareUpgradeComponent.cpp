@@ -55,15 +55,33 @@ namespace orvex
     // last running handler has returned.
     struct FirmwareUpgradeComponent::BusyScope
     {
-        explicit BusyScope (FirmwareUpgradeComponent& w) : wizard (w) { ++wizard.runningHandlers; }
+        explicit BusyScope (FirmwareUpgradeComponent& w) : wizard (w)
+        {
+            if (wizard.runningHandlers++ == 0)
+                showStepButtonsTakingClicks (false);
+        }
 
         ~BusyScope()
         {
+            if (wizard.runningHandlers == 1)
+                showStepButtonsTakingClicks (true);
+
             if (--wizard.runningHandlers == 0 && wizard.pendingClose != nullptr)
             {
                 auto closeNow = std::move (wizard.pendingClose);
                 wizard.pendingClose = nullptr;
                 juce::MessageManager::callAsync (std::move (closeNow));
+            }
+        }
+
+        // While a step runs the step buttons are dimmed and let mouse clicks through to the
+        // wizard, which ignores them; whether each is enabled stays the steps' business.
+        void showStepButtonsTakingClicks (bool taking)
+        {
+            for (auto& b : wizard.stepButtons)
+            {
+                b.setInterceptsMouseClicks (taking, taking);
+                b.setAlpha (taking ? 1.0f : 0.5f);
             }
         }
 

@@ -67,7 +67,15 @@ run_wizard() {
 
     step_button 1
     wait_file_text "$LAYRA_VIRTUAL_UNIT/state" upgrade 50 || fail "Erase did not restart the unit into its upgrade mode"
-    step_button 2
+    # Erase waits a moment for the unit to restart and takes no clicks meanwhile: click
+    # Activate until its chooser appears.
+    local chooser=""
+    for _ in $(seq 1 10); do
+        step_button 2
+        chooser=$(wait_window "Choose Your Orvex Device" 10 || true)
+        [ -n "$chooser" ] && break
+    done
+    [ -n "$chooser" ] || fail "Activate did not open its chooser"
     choose_ok "Choose Your Orvex Device"
     note "activated"
 
@@ -86,11 +94,17 @@ run_wizard() {
         # The toolkit's own chooser (no desktop dialog under Xvfb): type into its file box.
         local size fw fh
         size=$(window_size "$fc"); fw=${size%x*}; fh=${size#*x}
-        xdotool mousemove --window "$fc" $((fw / 2)) $((fh - 64)) click 1
-        xdotool type --delay 5 "$WORK/Zantor_M+_V2.1.BIN"
-        xdotool mousemove --window "$fc" $((fw - 56)) $((fh - 24)) click 1   # "Open"
-
-        wait_gone "Choose The Firmware File" 50 || fail "the file chooser stayed open"
+        # Under load the first click can come before the box takes the focus: type again
+        # (over what is there) until the chooser accepts the file.
+        local accepted=no
+        for _ in 1 2 3; do
+            xdotool mousemove --window "$fc" $((fw / 2)) $((fh - 64)) click 1
+            xdotool key ctrl+a
+            xdotool type --delay 5 "$WORK/Zantor_M+_V2.1.BIN"
+            xdotool mousemove --window "$fc" $((fw - 56)) $((fh - 24)) click 1   # "Open"
+            if wait_gone "Choose The Firmware File" 30; then accepted=yes; break; fi
+        done
+        [ "$accepted" = yes ] || fail "the file chooser stayed open"
     else
         choose_ok "Firmware Version"
         wait_download "zantor_m+_v2.0.bin"

@@ -43,9 +43,14 @@ start_x() {
 }
 
 start_app() {
-    "$LAYRA_APP" >"$WORK/app.log" 2>&1 &
+    "$LAYRA_APP" "$@" >>"$WORK/app.log" 2>&1 &
     APP_PID=$!
     APP_PIDS+=("$APP_PID")
+}
+
+# The mode the editor held when it wrote its settings file on the way out.
+settings_current_mode() {
+    settings_modes "$1" | python3 -c 'import sys, xml.etree.ElementTree as ET; print(ET.fromstring(sys.stdin.read()).get("current"))'
 }
 
 window_size() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }

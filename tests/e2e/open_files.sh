@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Files named on the command line: the first start opens its file; a second start hands
+# its file over (a relative path, resolved in the second start's folder); what is not a
+# file is ignored, and a file that cannot be loaded leaves the editor running.
+source "$(dirname "$0")/lib.sh"
+: "${LAYRA_CLI:?the command-line tool}"
+
+mkdir -p "$WORK/maps/sub dir"
+"$LAYRA_CLI" defaults logic -o "$WORK/maps/first map.layra"
+"$LAYRA_CLI" defaults pro-tools -o "$WORK/maps/sub dir/second.layra"
+printf '<map mode="logic"><controls>' >"$WORK/maps/broken.layra"
+
+start_x
+start_app --no-such-option "$WORK/maps/first map.layra"
+WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
+FIRST=$APP_PID
+
+# A second start from another folder with a relative path, after words that are not files.
+(cd "$WORK/maps/sub dir" && "$LAYRA_APP" nothing-here second.layra >>"$WORK/app.log" 2>&1) || fail "the second start failed"
+kill -0 "$FIRST" || fail "the first instance ended"
+
+focus "$WIN"
+xdotool key Escape
+wait_exit "$FIRST" 100 || fail "Escape did not end the editor"
+SETTINGS="$LAYRA_SETTINGS_DIR/ZantorPlus.conf"
+MODE=$(settings_current_mode "$SETTINGS")
+[ "$MODE" = "pro-tools" ] || fail "the handed-over file was not loaded (mode '$MODE')"
+note "the first file and then the handed-over relative one were loaded (mode $MODE at exit)"
+
+# The first file alone: its mode is the one at exit.
+rm -f "$SETTINGS"
+start_app "$WORK/maps/first map.layra"
+WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
+focus "$WIN"
+xdotool key Escape
+wait_exit "$APP_PID" 100 || fail "Escape did not end the editor"
+MODE=$(settings_current_mode "$SETTINGS")
+[ "$MODE" = "logic" ] || fail "the file on the command line was not loaded (mode '$MODE')"
+note "a start with a file opened it (mode $MODE)"
+
+# A file that cannot be loaded: the message over the default maps, the editor stays.
+rm -f "$SETTINGS"
+start_app "$WORK/maps/broken.layra"
+WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
+BOX=$(wait_window "Load Mapping" 100) || fail "no message about the broken file"
+kill -0 "$APP_PID" || fail "the editor ended"
+note "a broken file shows the load message; the editor runs"
+kill "$APP_PID"
