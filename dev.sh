@@ -5,6 +5,11 @@
 #   ./dev.sh fuzz [TARGET|all] [SECONDS]
 #                   build the libFuzzer targets (clang) and run each over its corpus for
 #                   SECONDS (default 60); a crash, leak or hang fails
+#   ./dev.sh package
+#                   build the Debian package (build-package/zantor-layra_<version>_amd64.deb)
+#   ./dev.sh package-test
+#                   build it, validate it, install it, open a .layra with it under Xvfb and
+#                   remove it again (as root: it installs the package)
 #   ./dev.sh deps   only install what is missing
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -20,6 +25,9 @@ PACKAGES=(
 )
 
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+PACKAGE_PACKAGES=(scdoc dpkg-dev file lintian desktop-file-utils appstream shared-mime-info xdg-utils man-db
+                  bash-completion)
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 
@@ -88,8 +96,19 @@ case "${1:-}" in
             rm -rf "$work" "$work.log"
         done
         ;;
+    package)
+        install_missing "${PACKAGE_PACKAGES[@]}"
+        cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DLAYRA_BUILD_TESTS=OFF -DLAYRA_BUILD_TOOLS=OFF \
+            -DCMAKE_INSTALL_PREFIX=/usr
+        cmake --build build-package -j"$JOBS"
+        (cd build-package && rm -f ./*.deb && cpack -G DEB)
+        ;;
+    package-test)
+        "$0" package
+        bash tests/package/check_package.sh build-package/zantor-layra_*_amd64.deb
+        ;;
     *)
-        echo "usage: $0 run|test|fuzz|deps" >&2
+        echo "usage: $0 run|test|fuzz|package|package-test|deps" >&2
         exit 2
         ;;
 esac

@@ -9,11 +9,6 @@
 
 namespace
 {
-    juce::Image loadPicture (const char* data, int size)
-    {
-        return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
-    }
-
     ZantorPlus* store() { return ZantorPlus::getInstance(); }
 
     ControlMode storeMode()
@@ -54,11 +49,19 @@ ContentComponent::ContentComponent()
     jogDirection = 0;
 
    #if LAYRA_HAVE_ASSETS
-    mainBackground = loadPicture (LayraAssets::background_mplus_png, LayraAssets::background_mplus_pngSize);
-    extenderBackground = loadPicture (LayraAssets::background_xplus_png, LayraAssets::background_xplus_pngSize);
-    mainSwitch = loadPicture (LayraAssets::switch_mplus_png, LayraAssets::switch_mplus_pngSize);
-    extenderSwitch = loadPicture (LayraAssets::switch_xplus_png, LayraAssets::switch_xplus_pngSize);
-    logo = loadPicture (LayraAssets::logo_png, LayraAssets::logo_pngSize);
+    // The pictures are decoded when first drawn, at the screen's scale.
+    using namespace LayraAssets;
+   #if ! LAYRA_HAVE_2X_ASSETS
+    const char* background_mplus_2x_png = nullptr, * background_xplus_2x_png = nullptr;
+    const char* switch_mplus_2x_png = nullptr, * switch_xplus_2x_png = nullptr;
+    const int background_mplus_2x_pngSize = 0, background_xplus_2x_pngSize = 0, switch_mplus_2x_pngSize = 0, switch_xplus_2x_pngSize = 0;
+   #endif
+    mainBackground = PanelPicture (1000, 600, background_mplus_png, background_mplus_pngSize, background_mplus_2x_png, background_mplus_2x_pngSize);
+    extenderBackground = PanelPicture (1000, 600, background_xplus_png, background_xplus_pngSize, background_xplus_2x_png, background_xplus_2x_pngSize);
+    mainSwitch = PanelPicture (430, 40, switch_mplus_png, switch_mplus_pngSize, switch_mplus_2x_png, switch_mplus_2x_pngSize);
+    extenderSwitch = PanelPicture (430, 40, switch_xplus_png, switch_xplus_pngSize, switch_xplus_2x_png, switch_xplus_2x_pngSize);
+    // The logo is drawn at half its size: it is its own 2x picture.
+    logo = PanelPicture (78, 25, nullptr, 0, logo_png, logo_pngSize);
    #endif
     tooltipWindow->setMillisecondsBeforeTipAppears (0);
 
@@ -140,17 +143,13 @@ ContentComponent::~ContentComponent()
 //==============================================================================
 juce::Rectangle<int> ContentComponent::getSwitchArea() const
 {
-    const auto& picture = extenderView ? extenderSwitch : mainSwitch;
-    const int w = picture.isValid() ? picture.getWidth() : 430;
-    const int h = picture.isValid() ? picture.getHeight() : 40;
+    const int w = 430, h = 40;
     return { 416 - w / 2, 24, w, h };
 }
 
 juce::Rectangle<int> ContentComponent::getLogoArea() const
 {
-    const int w = logo.isValid() ? logo.getWidth() : 156;
-    const int h = logo.isValid() ? logo.getHeight() : 50;
-    return { 34, 24, w / 2, h / 2 };
+    return { 34, 24, 78, 25 };
 }
 
 void ContentComponent::paint (juce::Graphics& g)
@@ -163,17 +162,9 @@ void ContentComponent::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xffbbbbbb));
     g.drawRoundedRectangle (frame, 15.0f, 2.0f);
 
-    const auto& background = extenderView ? extenderBackground : mainBackground;
-    if (background.isValid())
-        g.drawImage (background, 0, 0, mainBackground.getWidth(), mainBackground.getHeight(),
-                     0, 0, background.getWidth(), background.getHeight());
-
-    if (logo.isValid())
-        g.drawImage (logo, getLogoArea().toFloat());
-
-    const auto& switchPicture = extenderView ? extenderSwitch : mainSwitch;
-    if (switchPicture.isValid())
-        g.drawImage (switchPicture, getSwitchArea().toFloat());
+    (extenderView ? extenderBackground : mainBackground).draw (g, 0.0f, 0.0f);
+    logo.draw (g, (float) getLogoArea().getX(), (float) getLogoArea().getY());
+    (extenderView ? extenderSwitch : mainSwitch).draw (g, (float) getSwitchArea().getX(), (float) getSwitchArea().getY());
 
     const float tipHeight = 20.0f;
     juce::String tip;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PanelPicture.h"
+
 // The editor panel: the picture of the unit with its two overlay views, the mode and
 // protocol selectors, the four message fields and the command buttons.
 
@@ -61,6 +63,7 @@ public:
 
     bool isSwitchHovered() const noexcept { return switchHover; }
     bool isLogoHovered() const noexcept { return logoHover; }
+    const PanelPicture& getBackgroundPicture (bool extender) const { return extender ? extenderBackground : mainBackground; }
 
 private:
     void select_control (MappableButton& button);
@@ -77,7 +80,7 @@ private:
     void on_load_file();
     void on_firmware_upgrade();
 
-    juce::Image mainBackground, extenderBackground, mainSwitch, extenderSwitch, logo;
+    PanelPicture mainBackground, extenderBackground, mainSwitch, extenderSwitch, logo;
 
     bool switchHover = false;
     bool logoHover = false;

@@ -2,6 +2,8 @@
 
 #include "editor/AboutComponent.h"
 
+#include "LayraAssets.h"
+
 class EditorPanel : public EditorTest {};
 
 TEST_F (EditorPanel, ChildrenAndLayout)
@@ -128,4 +130,43 @@ TEST_F (EditorPanel, PaintsFrameBackgroundAndPictures)
     EXPECT_EQ (image.getPixelAt (3, 3), juce::Colour (0xffeeeeee));   // panel fill
     EXPECT_EQ (image.getPixelAt (15, 40), juce::Colour (0xffc8c8c8));  // frame, left of the unit
     EXPECT_LT (image.getPixelAt (400, 300).getBrightness(), 0.5f);     // the dark unit
+}
+
+// On a screen scaled by two the unit is drawn from the 2x picture, pixel for pixel, not
+// from the 1x picture enlarged; only the shown view's picture is decoded.
+TEST_F (EditorPanel, AtScaleTwoThePictureIsTheTwiceSizedArtwork)
+{
+    EXPECT_FALSE (panel->getBackgroundPicture (false).isDecoded (true));
+
+    auto image = panel->createComponentSnapshot (panel->getLocalBounds(), true, 2.0f);
+    ASSERT_EQ (image.getWidth(), 2000);
+    ASSERT_EQ (image.getHeight(), 1152);
+
+    const auto artwork = juce::ImageFileFormat::loadFrom (LayraAssets::background_mplus_2x_png, (size_t) LayraAssets::background_mplus_2x_pngSize);
+    const auto small = juce::ImageFileFormat::loadFrom (LayraAssets::background_mplus_png, (size_t) LayraAssets::background_mplus_pngSize);
+    ASSERT_EQ (artwork.getWidth(), 2000);
+    const auto enlarged = small.rescaled (2000, 1200, juce::Graphics::highResamplingQuality);
+
+    // The lettering beside the transport keys, where no control lies over the picture.
+    int compared = 0, sameAsArtwork = 0, sameAsEnlarged = 0;
+    for (int y = 170; y < 260; ++y)
+        for (int x = 1580; x < 1740; ++x)
+        {
+            const auto a = artwork.getPixelAt (x, y);
+            if (a.getAlpha() != 255)
+                continue;
+
+            ++compared;
+            sameAsArtwork += image.getPixelAt (x, y) == a ? 1 : 0;
+            sameAsEnlarged += image.getPixelAt (x, y) == enlarged.getPixelAt (x, y) ? 1 : 0;
+        }
+
+    ASSERT_GT (compared, 10000);
+    EXPECT_EQ (sameAsArtwork, compared);
+    EXPECT_LT (sameAsEnlarged, compared * 9 / 10);
+
+    EXPECT_TRUE (panel->getBackgroundPicture (false).isDecoded (true));
+    EXPECT_FALSE (panel->getBackgroundPicture (false).isDecoded (false));
+    EXPECT_FALSE (panel->getBackgroundPicture (true).isDecoded (true)); // the extender is not shown
+    EXPECT_FALSE (panel->getBackgroundPicture (true).isDecoded (false));
 }

@@ -417,10 +417,18 @@ namespace
         g.drawText ("POWER", Rectangle<int> (controlOrigin.x + 17, 166, 60, 12), juce::Justification::centredLeft);
     }
 
-    juce::Image drawBackground (bool extender, MixerSection& mixer, ControlSection& control)
+    // Every picture is drawn on its 1x grid; scale 2 gives the picture for screens scaled
+    // by two, with every line and letter drawn at that resolution.
+    juce::Image blank (int width, int height, float scale)
     {
-        juce::Image image (juce::Image::ARGB, 1000, 600, true);
+        return juce::Image (juce::Image::ARGB, juce::roundToInt ((float) width * scale), juce::roundToInt ((float) height * scale), true);
+    }
+
+    juce::Image drawBackground (bool extender, MixerSection& mixer, ControlSection& control, float scale = 1.0f)
+    {
+        auto image = blank (1000, 600, scale);
         juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
 
         const auto right = extender ? 780.0f : 982.0f;
         drawBody (g, { 18.0f, 66.0f, right - 18.0f, 397.0f });
@@ -442,10 +450,11 @@ namespace
         return image;
     }
 
-    juce::Image drawSwitch (bool extenderActive)
+    juce::Image drawSwitch (bool extenderActive, float scale = 1.0f)
     {
-        juce::Image image (juce::Image::ARGB, 430, 40, true);
+        auto image = blank (430, 40, scale);
         juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
         auto r = Rectangle<float> (1.0f, 3.0f, 428.0f, 34.0f);
 
         g.setColour (Colour (0xff9aa1a8));
@@ -498,6 +507,60 @@ namespace
         return image;
     }
 
+    // The program's icon: the unit seen from above, a dark body with three faders on light
+    // strips and the blue level mark; drawn on a 64-unit grid, at any size.
+    juce::Image drawIcon (int size)
+    {
+        juce::Image image (juce::Image::ARGB, size, size, true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) size / 64.0f));
+
+        const Rectangle<float> body (3.0f, 6.0f, 58.0f, 52.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.25f));
+        g.fillRoundedRectangle (body.translated (0.0f, 1.5f), 9.0f);
+        g.setGradientFill (juce::ColourGradient (bodyTop, body.getX(), body.getY(), bodyBottom, body.getX(), body.getBottom(), false));
+        g.fillRoundedRectangle (body, 9.0f);
+        g.setColour (bodyEdge);
+        g.drawRoundedRectangle (body, 9.0f, 1.2f);
+
+        // The level mark in the top left corner.
+        const Rectangle<float> mark (8.0f, 11.0f, 14.0f, 14.0f);
+        g.setGradientFill (juce::ColourGradient (Colour (0xff3f8ee0), mark.getX(), mark.getY(), Colour (0xff1b4f8a), mark.getRight(), mark.getBottom(), false));
+        g.fillRoundedRectangle (mark, 3.0f);
+        g.setColour (juce::Colours::white);
+        const float bars[] = { 5.0f, 9.0f, 6.5f };
+        for (int i = 0; i < 3; ++i)
+            g.fillRect (mark.getX() + 2.5f + 3.3f * (float) i, mark.getBottom() - 2.5f - bars[i], 2.2f, bars[i]);
+
+        // A knob to its right.
+        g.setColour (plate);
+        g.fillEllipse (27.0f, 12.0f, 11.0f, 11.0f);
+        g.setColour (keyDarker);
+        g.drawLine (32.5f, 13.5f, 32.5f, 17.5f, 1.6f);
+
+        // Three fader strips with their caps at different heights.
+        const float caps[] = { 40.0f, 31.0f, 45.0f };
+        for (int i = 0; i < 3; ++i)
+        {
+            const float x = 11.0f + 14.0f * (float) i;
+            g.setColour (Colour (0xff101114));
+            g.fillRoundedRectangle (x + 2.5f, 29.0f, 3.0f, 24.0f, 1.5f);
+            g.setGradientFill (juce::ColourGradient (plate, x, caps[i], plateEdge, x, caps[i] + 7.0f, false));
+            g.fillRoundedRectangle (x, caps[i], 8.0f, 7.0f, 1.5f);
+            g.setColour (keyDarker);
+            g.drawHorizontalLine ((int) (caps[i] + 3.5f), x + 1.0f, x + 7.0f);
+        }
+
+        // The extender's blue key column on the right.
+        for (int i = 0; i < 3; ++i)
+        {
+            g.setColour (i == 0 ? Colour (0xff3f8ee0) : keyDark);
+            g.fillRoundedRectangle (50.0f, 30.0f + 8.0f * (float) i, 6.0f, 5.5f, 1.2f);
+        }
+
+        return image;
+    }
+
     bool writePng (const juce::Image& image, const juce::File& file)
     {
         file.deleteFile();
@@ -530,11 +593,29 @@ int main (int argc, char** argv)
 
         ok = writePng (drawBackground (false, mixer, control), outputFolder.getChildFile ("background_mplus.png")) && ok;
         ok = writePng (drawBackground (true, mixer, control), outputFolder.getChildFile ("background_xplus.png")) && ok;
+        ok = writePng (drawBackground (false, mixer, control, 2.0f), outputFolder.getChildFile ("background_mplus_2x.png")) && ok;
+        ok = writePng (drawBackground (true, mixer, control, 2.0f), outputFolder.getChildFile ("background_xplus_2x.png")) && ok;
     }
 
     ok = writePng (drawSwitch (false), outputFolder.getChildFile ("switch_mplus.png")) && ok;
     ok = writePng (drawSwitch (true), outputFolder.getChildFile ("switch_xplus.png")) && ok;
+    ok = writePng (drawSwitch (false, 2.0f), outputFolder.getChildFile ("switch_mplus_2x.png")) && ok;
+    ok = writePng (drawSwitch (true, 2.0f), outputFolder.getChildFile ("switch_xplus_2x.png")) && ok;
     ok = writePng (drawLogo(), outputFolder.getChildFile ("logo.png")) && ok;
+
+    // With --icons FOLDER also write the program's icon into FOLDER/<N>x<N>/apps/ at the
+    // sizes of the desktop's icon theme.
+    if (argc > 3 && juce::String (argv[2]) == "--icons")
+    {
+        const auto icons = juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]);
+
+        for (int size : { 16, 22, 24, 32, 48, 64, 128, 256, 512 })
+        {
+            auto folder = icons.getChildFile (juce::String (size) + "x" + juce::String (size)).getChildFile ("apps");
+            folder.createDirectory();
+            ok = writePng (drawIcon (size), folder.getChildFile ("example.orvexaudio.ZantorLayra.png")) && ok;
+        }
+    }
 
     // With --preview FILE also write the panel as the editor shows it: fill, frame,
     // background, logo, switch and the overlay views on top.

@@ -1,0 +1,66 @@
+# What `cmake --install` puts where, and the Debian package (cpack -G DEB).
+
+include(GNUInstallDirs)
+
+set(LAYRA_APP_ID "example.orvexaudio.ZantorLayra")
+set(LAYRA_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")
+
+install(TARGETS LayraApp layra-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+if(UNIX AND NOT APPLE)
+    install(FILES "${LAYRA_PACKAGING_DIR}/${LAYRA_APP_ID}.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES "${LAYRA_PACKAGING_DIR}/${LAYRA_APP_ID}.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    install(FILES "${LAYRA_PACKAGING_DIR}/${LAYRA_APP_ID}.mime.xml"
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${LAYRA_APP_ID}.xml)
+    install(DIRECTORY "${LAYRA_PACKAGING_DIR}/icons/hicolor" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+    install(FILES "${LAYRA_PACKAGING_DIR}/completion/layra-cli" DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+    # Manual pages, built from their scdoc sources; layra-cli's commands come from its own
+    # --help (which needs the program to run here: not when cross-compiling).
+    find_program(SCDOC scdoc)
+    if(SCDOC AND NOT CMAKE_CROSSCOMPILING)
+        set(man "${CMAKE_BINARY_DIR}/man")
+        add_custom_command(OUTPUT "${man}/layra-cli.1"
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${man}"
+            COMMAND ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:layra-cli> -DIN=${LAYRA_PACKAGING_DIR}/man/layra-cli.1.scd.in
+                    -DOUT=${man}/layra-cli.1.scd -P ${LAYRA_PACKAGING_DIR}/man/GenerateCliPage.cmake
+            COMMAND sh -c "'${SCDOC}' < '${man}/layra-cli.1.scd' > '${man}/layra-cli.1'"
+            DEPENDS layra-cli "${LAYRA_PACKAGING_DIR}/man/layra-cli.1.scd.in" "${LAYRA_PACKAGING_DIR}/man/GenerateCliPage.cmake"
+            VERBATIM)
+        add_custom_command(OUTPUT "${man}/zantor-layra.1"
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${man}"
+            COMMAND sh -c "'${SCDOC}' < '${LAYRA_PACKAGING_DIR}/man/zantor-layra.1.scd' > '${man}/zantor-layra.1'"
+            DEPENDS "${LAYRA_PACKAGING_DIR}/man/zantor-layra.1.scd"
+            VERBATIM)
+        add_custom_target(layra_man_pages ALL DEPENDS "${man}/layra-cli.1" "${man}/zantor-layra.1")
+        install(FILES "${man}/layra-cli.1" "${man}/zantor-layra.1" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    else()
+        message(STATUS "scdoc not found or cross-compiling: no manual pages")
+    endif()
+
+    install(FILES "${LAYRA_PACKAGING_DIR}/copyright" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# The Debian package.
+set(CPACK_PACKAGE_NAME "zantor-layra")
+set(CPACK_PACKAGE_VENDOR "Orvex Audio")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "Orvex Audio <support@orvexaudio.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the Zantor M+ and X+ MIDI control surfaces")
+set(CPACK_PACKAGE_DESCRIPTION "Zantor M+/X+ Layra maps the controls of the Zantor M+ control surface and
+its Zantor X+ extender: pick the MIDI message or the HUI zone and port each
+control sends, save and load the maps as .layra files and write them into the
+unit. It also upgrades the firmware of the maker's MIDI devices. layra-cli
+shows, checks, exports and sends maps from scripts.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.orvexaudio.example/")
+# The toolkit opens the X11 libraries at run time (dlopen), so shlibdeps cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "zenity")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
