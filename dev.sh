@@ -98,8 +98,14 @@ case "${1:-}" in
         ;;
     package)
         install_missing "${PACKAGE_PACKAGES[@]}"
+        # Debian's hardening flags (fortified functions, stack protector, full RELRO).
+        flags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g dpkg-buildflags --get CPPFLAGS)
+        cxxflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g dpkg-buildflags --get CXXFLAGS)
+        cflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g dpkg-buildflags --get CFLAGS)
+        ldflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g dpkg-buildflags --get LDFLAGS)
         cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DLAYRA_BUILD_TESTS=OFF -DLAYRA_BUILD_TOOLS=OFF \
-            -DCMAKE_INSTALL_PREFIX=/usr
+            -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$flags $cxxflags" -DCMAKE_C_FLAGS="$flags $cflags" \
+            -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
         cmake --build build-package -j"$JOBS"
         (cd build-package && rm -f ./*.deb && cpack -G DEB)
         ;;

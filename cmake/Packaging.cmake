@@ -14,31 +14,38 @@ if(UNIX AND NOT APPLE)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${LAYRA_APP_ID}.xml)
     install(DIRECTORY "${LAYRA_PACKAGING_DIR}/icons/hicolor" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
     install(FILES "${LAYRA_PACKAGING_DIR}/completion/layra-cli" DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+    install(FILES "${LAYRA_PACKAGING_DIR}/lintian/zantor-layra" DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
 
     # Manual pages, built from their scdoc sources; layra-cli's commands come from its own
     # --help (which needs the program to run here: not when cross-compiling).
     find_program(SCDOC scdoc)
     if(SCDOC AND NOT CMAKE_CROSSCOMPILING)
         set(man "${CMAKE_BINARY_DIR}/man")
-        add_custom_command(OUTPUT "${man}/layra-cli.1"
+        add_custom_command(OUTPUT "${man}/layra-cli.1.gz"
             COMMAND ${CMAKE_COMMAND} -E make_directory "${man}"
             COMMAND ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:layra-cli> -DIN=${LAYRA_PACKAGING_DIR}/man/layra-cli.1.scd.in
                     -DOUT=${man}/layra-cli.1.scd -P ${LAYRA_PACKAGING_DIR}/man/GenerateCliPage.cmake
-            COMMAND sh -c "'${SCDOC}' < '${man}/layra-cli.1.scd' > '${man}/layra-cli.1'"
+            COMMAND sh -c "'${SCDOC}' < '${man}/layra-cli.1.scd' | gzip -9n > '${man}/layra-cli.1.gz'"
             DEPENDS layra-cli "${LAYRA_PACKAGING_DIR}/man/layra-cli.1.scd.in" "${LAYRA_PACKAGING_DIR}/man/GenerateCliPage.cmake"
             VERBATIM)
-        add_custom_command(OUTPUT "${man}/zantor-layra.1"
+        add_custom_command(OUTPUT "${man}/zantor-layra.1.gz"
             COMMAND ${CMAKE_COMMAND} -E make_directory "${man}"
-            COMMAND sh -c "'${SCDOC}' < '${LAYRA_PACKAGING_DIR}/man/zantor-layra.1.scd' > '${man}/zantor-layra.1'"
+            COMMAND sh -c "'${SCDOC}' < '${LAYRA_PACKAGING_DIR}/man/zantor-layra.1.scd' | gzip -9n > '${man}/zantor-layra.1.gz'"
             DEPENDS "${LAYRA_PACKAGING_DIR}/man/zantor-layra.1.scd"
             VERBATIM)
-        add_custom_target(layra_man_pages ALL DEPENDS "${man}/layra-cli.1" "${man}/zantor-layra.1")
-        install(FILES "${man}/layra-cli.1" "${man}/zantor-layra.1" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+        add_custom_target(layra_man_pages ALL DEPENDS "${man}/layra-cli.1.gz" "${man}/zantor-layra.1.gz")
+        install(FILES "${man}/layra-cli.1.gz" "${man}/zantor-layra.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     else()
         message(STATUS "scdoc not found or cross-compiling: no manual pages")
     endif()
 
-    install(FILES "${LAYRA_PACKAGING_DIR}/copyright" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    # The package's documents: the copyright and the changelog (gzip -9n, as Debian wants).
+    set(docdir "${CMAKE_INSTALL_DATADIR}/doc/zantor-layra")
+    add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/changelog.gz"
+        COMMAND sh -c "gzip -9n < '${LAYRA_PACKAGING_DIR}/changelog' > '${CMAKE_BINARY_DIR}/changelog.gz'"
+        DEPENDS "${LAYRA_PACKAGING_DIR}/changelog" VERBATIM)
+    add_custom_target(layra_changelog ALL DEPENDS "${CMAKE_BINARY_DIR}/changelog.gz")
+    install(FILES "${LAYRA_PACKAGING_DIR}/copyright" "${CMAKE_BINARY_DIR}/changelog.gz" DESTINATION ${docdir})
 endif()
 
 # The Debian package.
