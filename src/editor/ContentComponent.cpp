@@ -272,10 +272,28 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
         set_view (false);
         repaint();
     }
+    else if ((code == 'Z' || code == 'z') && key.getModifiers().isCommandDown())
+    {
+        if (key.getModifiers().isShiftDown())
+            redo_edit();
+        else
+            undo_edit();
+
+        return true;
+    }
+    else if ((code == 'Y' || code == 'y') && key.getModifiers().isCommandDown())
+    {
+        redo_edit();
+        return true;
+    }
     else if (code == 'R' || code == 'r')
     {
         if (auto* s = store())
+        {
+            const auto before = before_edit();
             ControlMap::applyDefaults (s->getCurrentMap());
+            after_edit (before);
+        }
 
         stabilize_controls();
     }
@@ -412,6 +430,61 @@ void ContentComponent::stabilize_controls()
 
         fill_fields (*selected);
     }
+}
+
+EditHistory::Before ContentComponent::before_edit() const
+{
+    auto* s = store();
+
+    if (s == nullptr)
+        return {};
+
+    const auto* selected = find_selected_control();
+    return EditHistory::capture (s->getModes(), selected != nullptr ? selected->getId() : -1);
+}
+
+void ContentComponent::after_edit (const EditHistory::Before& before)
+{
+    if (auto* s = store())
+        history.commit (s->getMode(), before);
+}
+
+bool ContentComponent::undo_edit() { return step_history (false); }
+bool ContentComponent::redo_edit() { return step_history (true); }
+
+bool ContentComponent::step_history (bool redo)
+{
+    auto* s = store();
+
+    if (s == nullptr)
+        return false;
+
+    const auto mode = s->getMode();
+    int selectedId = -1;
+
+    if (! (redo ? history.redo (mode, &selectedId) : history.undo (mode, &selectedId)))
+        return false;
+
+    // The mode stays; the store finds its map again (a whole map may have been put back).
+    s->setMode (mode);
+    stabilize_controls();
+
+    // The control the step was made on is selected again when this view shows it.
+    MappableButton* target = nullptr;
+
+    for (auto* section : { static_cast<juce::Component*> (&mixerSection), static_cast<juce::Component*> (&controlSection) })
+        for (auto* child : section->getChildren())
+            if (auto* b = dynamic_cast<MappableButton*> (child))
+                if (b->getId() == selectedId && b->isVisible() && section->isVisible() && selectedId != 75 && selectedId != 76)
+                    target = b;
+
+    if (target != nullptr)
+        select_control (*target);
+    else if (auto* selected = find_selected_control())
+        fill_fields (*selected);
+
+    repaint();
+    return true;
 }
 
 MappableButton* ContentComponent::find_selected_control() const
@@ -654,10 +727,15 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
     if (control == nullptr)
         return;
 
+    // Each change of a field is one step of the mode's history.
+    const auto before = before_edit();
+
     if (box == &typeField)          on_type_changed (*control);
     else if (box == &channelField)  on_channel_changed (*control);
     else if (box == &messageField)  on_message_changed (*control);
     else if (box == &rotationField) on_rotation_changed (*control);
+
+    after_edit (before);
 }
 
 MappableButton* ContentComponent::mirror_partner (const MappableButton& control) const

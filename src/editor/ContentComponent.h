@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PanelPicture.h"
+#include "model/EditHistory.h"
 
 // The editor panel: the picture of the unit with its two overlay views, the mode and
 // protocol selectors, the four message fields and the command buttons.
@@ -39,6 +40,12 @@ public:
     // on the command line or handed over by a second start).
     void load_mapping_file (const juce::File& file);
 
+    // Undo and redo of the current mode's edits (Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y); false
+    // when there is nothing to take back or redo.
+    bool undo_edit();
+    bool redo_edit();
+    EditHistory& getEditHistory() noexcept { return history; }
+
     // Editing logic.
     void stabilize_controls();
     void fill_fields (MappableButton& control);
@@ -66,6 +73,11 @@ public:
     const PanelPicture& getBackgroundPicture (bool extender) const { return extender ? extenderBackground : mainBackground; }
 
 private:
+    EditHistory history;
+    EditHistory::Before before_edit() const;
+    void after_edit (const EditHistory::Before& before);
+    bool step_history (bool redo);
+
     void select_control (MappableButton& button);
     void on_type_changed (MappableButton& control);
     void on_channel_changed (MappableButton& control);

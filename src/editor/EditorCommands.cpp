@@ -74,8 +74,15 @@ void ContentComponent::load_mapping_file (const juce::File& file)
     if (s == nullptr)
         return;
 
+    // A load is one step of the history of the mode it loads into.
+    const auto* selected = find_selected_control();
+    const auto before = EditHistory::capture (s->getModes(), selected != nullptr ? selected->getId() : -1);
+
     ZantorPlus::LoadReport report;
     const auto result = s->loadMapping (file, &report);
+
+    if (result.wasOk())
+        history.commit (s->getMode(), before);
 
     // The reason, or what was wrong in a file that loaded, on the lines below the message.
     if (result.failed())
