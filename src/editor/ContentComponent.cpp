@@ -94,7 +94,10 @@ ContentComponent::ContentComponent()
     rotationField.setVisible (false);
 
     for (auto* field : { &messageField, &channelField, &typeField, &rotationField })
+    {
         field->setWantsKeyboardFocus (false);
+        field->setEnabled (false); // nothing to edit until a control is selected
+    }
 
     const std::pair<CommandButton*, const char*> commands[] = {
         { &saveButton, "Save File" }, { &loadButton, "Load File" }, { &sendButton, "Send Data" },
@@ -156,7 +159,10 @@ void ContentComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xffeeeeee));
 
-    const juce::Rectangle<float> frame (12.0f, 12.0f, (float) getWidth() - 24.0f, 455.0f);
+    // The frame encloses the unit: the extender's body reaches to 780, so its frame ends
+    // nearer the window's edge.
+    const float frameRight = extenderView ? (float) getWidth() - 2.0f : (float) getWidth() - 12.0f;
+    const juce::Rectangle<float> frame (12.0f, 12.0f, frameRight - 12.0f, 455.0f);
     g.setColour (juce::Colour (0xffc8c8c8));
     g.fillRoundedRectangle (frame, 15.0f);
     g.setColour (juce::Colour (0xffbbbbbb));
@@ -309,6 +315,10 @@ void ContentComponent::set_view (bool extender)
 {
     extenderView = extender;
     controlSection.setVisible (! extender);
+
+    // A selected control the new view does not show is no longer edited.
+    if (auto* selected = find_selected_control(); selected != nullptr && ! selected->getParentComponent()->isVisible())
+        clear_selection();
 
     if (auto* s = store())
         s->setDeviceModel (extender ? 161 : 156);
@@ -503,6 +513,20 @@ MappableButton* ContentComponent::find_selected_control() const
     }
 
     return nullptr;
+}
+
+void ContentComponent::clear_selection()
+{
+    deselect_all_controls();
+
+    for (auto* field : { &messageField, &channelField, &typeField, &rotationField })
+    {
+        field->clear (juce::dontSendNotification);
+        field->setEnabled (false);
+    }
+
+    rotationField.setVisible (false);
+    rotationLabel.setVisible (false);
 }
 
 void ContentComponent::deselect_all_controls()

@@ -52,6 +52,8 @@ public:
     void fill_field (MapComboBox& field, MappableButton& control);
     MappableButton* find_selected_control() const;
     void deselect_all_controls();
+    // No control selected: the fields are emptied and disabled, as at start.
+    void clear_selection();
     void show_page_key();
     void retarget_jog_pair();
 
@@ -74,6 +76,7 @@ public:
 
 private:
     EditHistory history;
+    juce::File lastMappingFolder;
     EditHistory::Before before_edit() const;
     void after_edit (const EditHistory::Before& before);
     bool step_history (bool redo);

@@ -42,10 +42,12 @@ void ContentComponent::on_send_data()
 
 void ContentComponent::on_save_file()
 {
-    const auto file = UserDialogs::get().chooseFileToSave ("Save Mapping", {}, "*.layra");
+    const auto file = UserDialogs::get().chooseFileToSave ("Save Mapping", lastMappingFolder, "*.layra");
 
     if (file == juce::File())
         return;
+
+    lastMappingFolder = file.getParentDirectory();
 
     if (auto* s = ZantorPlus::getInstance())
     {
@@ -59,7 +61,7 @@ void ContentComponent::on_save_file()
 
 void ContentComponent::on_load_file()
 {
-    const auto file = UserDialogs::get().chooseFileToOpen ("Load Mapping", {}, "*.layra");
+    const auto file = UserDialogs::get().chooseFileToOpen ("Load Mapping", lastMappingFolder, "*.layra");
 
     if (file == juce::File())
         return;
@@ -69,6 +71,9 @@ void ContentComponent::on_load_file()
 
 void ContentComponent::load_mapping_file (const juce::File& file)
 {
+    // The choosers start where the last mapping file was (for this run only).
+    lastMappingFolder = file.getParentDirectory();
+
     auto* s = ZantorPlus::getInstance();
 
     if (s == nullptr)

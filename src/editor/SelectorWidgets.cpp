@@ -69,3 +69,24 @@ CommandButton::CommandButton()
     : juce::TextButton (juce::String())
 {
 }
+
+juce::Font CommandButton::getFittingFont() const
+{
+    const auto available = (float) getWidth() - 2.0f * (float) juce::jmin (4, proportionOfHeight (0.3f));
+    juce::Font font (juce::jmin (16.0f, (float) getHeight() * 0.6f));
+
+    while (font.getHeight() > 8.0f && font.getStringWidthFloat (getButtonText()) > available)
+        font.setHeight (font.getHeight() - 0.5f);
+
+    return font;
+}
+
+void CommandButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    auto& lf = getLookAndFeel();
+    lf.drawButtonBackground (g, *this, findColour (getToggleState() ? buttonOnColourId : buttonColourId), highlighted, down);
+
+    g.setFont (getFittingFont());
+    g.setColour (findColour (getToggleState() ? textColourOnId : textColourOffId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+    g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, false);
+}

@@ -55,6 +55,11 @@ class CommandButton : public juce::TextButton
 public:
     CommandButton();
 
+    // The text at the largest size up to the usual one that fits the button's width, never
+    // squeezed sideways.
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    juce::Font getFittingFont() const;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommandButton)
 };

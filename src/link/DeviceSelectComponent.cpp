@@ -32,6 +32,16 @@ DeviceSelectComponent::DeviceSelectComponent()
     addAndMakeVisible (cancelButton);
     addAndMakeVisible (connectButton);
 
+    // An empty list says why, and Connect has nothing to do.
+    if (portList.getNumItems() == 0)
+    {
+        emptyNote.setText (noUnitText, juce::dontSendNotification);
+        emptyNote.setJustificationType (juce::Justification::centred);
+        emptyNote.setFont (juce::Font (13.0f));
+        addAndMakeVisible (emptyNote);
+        connectButton.setEnabled (false);
+    }
+
     cancelButton.addListener (this);
     connectButton.addListener (this);
     portList.addListener (this);
@@ -44,6 +54,7 @@ DeviceSelectComponent::~DeviceSelectComponent() = default;
 void DeviceSelectComponent::resized()
 {
     portList.setBounds (8, getHeight() / 2 - 24, getWidth() - 16, 24);
+    emptyNote.setBounds (8, 8, getWidth() - 16, portList.getY() - 12);
 
     auto strip = getLocalBounds().removeFromBottom (30).translated (10, 0);
     cancelButton.setBounds (strip.removeFromLeft (100));

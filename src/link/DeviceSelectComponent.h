@@ -24,6 +24,11 @@ public:
     juce::ComboBox portList;
     juce::TextButton cancelButton { "Cancel" };
     juce::TextButton connectButton { "Connect" };
+    juce::Label emptyNote;   // shown when no unit port was found
+
+    static constexpr const char* noUnitText =
+        "No Zantor port was found. Connect the unit by USB and open this dialog again. "
+        "To try the editor without a unit, start it with LAYRA_VIRTUAL_UNIT set to a folder.";
 
 private:
     juce::String selectedName;

@@ -1,0 +1,86 @@
+// What a new user trips over: fields that look editable with nothing selected, a selection
+// hidden by the view switch, choosers that forget the folder, a Connect dialog that says
+// nothing, squeezed text, the extender overhanging its frame.
+
+#include "EditorTestFixture.h"
+
+#include "link/DeviceSelectComponent.h"
+#include "link/VirtualMidiBus.h"
+
+class SmallThings : public EditorTest {};
+
+TEST_F (SmallThings, FieldsAreDisabledUntilAControlIsSelectedAndAfterItIsHidden)
+{
+    auto fieldsEnabled = [this]
+    {
+        return panel->typeField.isEnabled() || panel->channelField.isEnabled() || panel->messageField.isEnabled()
+            || panel->rotationField.isEnabled();
+    };
+
+    EXPECT_FALSE (fieldsEnabled()); // at start, in Mackie
+
+    enterMode (modeUsrdefMcp);
+    click (50);                     // a key of the control section
+    ASSERT_TRUE (fieldsEnabled());
+
+    press ('X');                    // the extender shows no control section
+    EXPECT_EQ (panel->find_selected_control(), nullptr);
+    EXPECT_FALSE (fieldsEnabled());
+    EXPECT_EQ (panel->messageField.getNumItems(), 0);
+
+    click (66);                     // a knob of the strips: shown in both views
+    press ('M');
+    press ('X');
+    ASSERT_NE (panel->find_selected_control(), nullptr);
+    EXPECT_EQ (panel->find_selected_control()->getId(), 66);
+    EXPECT_TRUE (fieldsEnabled());
+}
+
+TEST_F (SmallThings, ChoosersStartInTheFolderOfTheLastMappingFile)
+{
+    auto folder = tempFile ("maps");
+    folder.createDirectory();
+    dialogs->fileToSave = folder.getChildFile ("a.layra");
+    click (panel->saveButton);
+    EXPECT_EQ (dialogs->lastInitialFile, juce::File());   // the first time: the chooser's own start
+
+    dialogs->fileToOpen = folder.getChildFile ("a.layra");
+    click (panel->loadButton);
+    EXPECT_EQ (dialogs->lastInitialFile, folder);
+
+    dialogs->fileToSave = juce::File();                   // cancelled: the folder stays
+    click (panel->saveButton);
+    EXPECT_EQ (dialogs->lastInitialFile, folder);
+}
+
+TEST_F (SmallThings, ConnectWithoutAUnitSaysSo)
+{
+    MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), std::make_shared<VirtualMidiBus>()));
+    DeviceSelectComponent none;
+    EXPECT_EQ (none.portList.getNumItems(), 0);
+    EXPECT_TRUE (none.emptyNote.isVisible());
+    EXPECT_EQ (none.emptyNote.getText(), DeviceSelectComponent::noUnitText);
+    EXPECT_FALSE (none.connectButton.isEnabled());
+    MidiPorts::set (nullptr);
+}
+
+TEST_F (SmallThings, CommandTextFitsWithoutBeingSqueezed)
+{
+    for (auto* b : { &panel->firmwareButton, &panel->connectButton, &panel->sendButton, &panel->loadButton, &panel->saveButton })
+    {
+        SCOPED_TRACE (b->getButtonText());
+        const auto font = b->getFittingFont();
+        EXPECT_LE (font.getStringWidthFloat (b->getButtonText()), (float) b->getWidth() - 8.0f);
+        EXPECT_GE (font.getHeight(), 10.0f);
+        EXPECT_EQ (font.getHorizontalScale(), 1.0f);
+    }
+}
+
+TEST_F (SmallThings, TheExtenderStaysInsideItsFrame)
+{
+    press ('X');
+    ASSERT_EQ (panel->getWidth(), 786);
+    auto image = panel->createComponentSnapshot (panel->getLocalBounds());
+    // Right of the body's edge (780) lies the frame, not the window's fill.
+    EXPECT_NE (image.getPixelAt (782, 300), juce::Colour (0xffeeeeee));
+}
