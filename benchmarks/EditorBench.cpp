@@ -3,6 +3,7 @@
 #include "BusyLoad.h"
 
 #include "editor/ContentComponent.h"
+#include "link/ControlMessages.h"
 #include "link/VirtualUnit.h"
 #include "model/ZantorPlus.h"
 
@@ -51,6 +52,40 @@ static void ModeChange (benchmark::State& state)
     }
 }
 BENCHMARK (ModeChange)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+
+// Learn: the control an incoming message belongs to (a HUI zone and port, the slowest).
+static void LearnMatch (benchmark::State& state)
+{
+    freshStore();
+    ZantorPlus::getInstance()->setMode (modeProTools);
+    ControlMessages messages;
+    messages.build (ZantorPlus::getInstance()->getCurrentMap(), modeProTools, 156, false);
+
+    for (auto _ : state)
+    {
+        messages.match (0xB0, 0x0F, 29);
+        benchmark::DoNotOptimize (messages.match (0xB0, 0x2F, 0x47));
+    }
+}
+BENCHMARK (LearnMatch)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+
+// An edit in a field: the step recorded for undo with it.
+static void FieldEdit (benchmark::State& state)
+{
+    freshStore();
+    ContentComponent panel;
+    ZantorPlus::getInstance()->setMode (modeUsrdefMcp);
+    panel.stabilize_controls();
+    panel.buttonClicked (panel.mixerSection.getButtonForId (65));
+    int index = 0;
+
+    for (auto _ : state)
+    {
+        index = index == 20 ? 21 : 20;
+        panel.messageField.setSelectedItemIndex (index, juce::sendNotificationSync);
+    }
+}
+BENCHMARK (FieldEdit)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
 
 // One complete transfer into the virtual unit; "ratio" is the wall time over the
 // 98 x 3 ms of pauses the unit needs, "cpu" the process's CPU time over the wall time.

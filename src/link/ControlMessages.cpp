@@ -1,0 +1,177 @@
+#include "ControlMessages.h"
+
+namespace
+{
+    bool isControlSectionId (int id)
+    {
+        return (id >= 49 && id <= 64) || (id >= 73 && id <= 76) || id >= 85;
+    }
+
+    // The slots that carry records of their own: the jog page directions (67..70) belong to
+    // the controls at those HUI positions; 47 and 48 belong to no control.
+    int controlOfSlot (int slot)
+    {
+        if (const int id = transferSourceControl (slot); id != 0)
+            return id;
+
+        for (int id = 86; id <= 89; ++id)
+            if (huiButtonPosition (id) + 1 == slot)
+                return id;
+
+        return 0;
+    }
+}
+
+void ControlMessages::build (const juce::ValueTree& map, ControlMode mode, int deviceModel, bool extenderView)
+{
+    entries.clear();
+    pendingZone = -1;
+    hui = isHuiMode (mode);
+
+    const auto transfer = MappingTransfer::build (map, mode, deviceModel);
+
+    for (int slot = 1; slot <= numTransferSlots; ++slot)
+    {
+        const int id = controlOfSlot (slot);
+
+        if (id == 0 || (extenderView && isControlSectionId (id)))
+            continue;
+
+        const auto& r = transfer.records[(size_t) (slot - 1)];
+
+        const bool weak = ! hui && r[2] == 0 && r[1] == 0x90 && controlKind (id) == kindButton
+                          && (int) findControl (map, id)[MapIds::value] == 0;
+        entries.push_back ({ id, r, weak });
+    }
+}
+
+int ControlMessages::match (const juce::MidiMessage& message)
+{
+    const auto* data = message.getRawData();
+
+    if (message.getRawDataSize() < 2)
+        return 0;
+
+    return match (data[0], data[1], message.getRawDataSize() > 2 ? data[2] : 0);
+}
+
+int ControlMessages::match (juce::uint8 status, juce::uint8 data1, juce::uint8 data2)
+{
+    const int kind = status & 0xF0;
+    const int channel = status & 0x0F;
+
+    if (hui)
+    {
+        if (kind != 0xB0)
+            return 0;
+
+        if (data1 == 0x0F)
+        {
+            pendingZone = data2;
+            return 0;
+        }
+
+        if (data1 == 0x2F)
+        {
+            const int zone = pendingZone;
+
+            for (auto& e : entries)
+                if (e.record[2] == 0x0F && zone >= 0 && e.record[3] == zone && (e.record[5] & 0x0F) == (data2 & 0x0F))
+                    return e.id;
+
+            return 0;
+        }
+
+        // Faders (high and low byte) and knobs send controllers of their own.
+        for (auto& e : entries)
+            if (e.record[2] != 0x0F && (e.record[2] == data1 || (e.record[4] != 0 && e.record[4] == data1)))
+                return e.id;
+
+        return 0;
+    }
+
+    for (const bool weakPass : { false, true })
+    {
+        for (auto& e : entries)
+        {
+            const auto& r = e.record;
+            const int type = r[1] & 0xF0;
+
+            if (e.weak != weakPass || (r[1] & 0x0F) != channel)
+                continue;
+
+            if (type == 0x90 && (kind == 0x90 || kind == 0x80) && r[2] == data1)
+                return e.id;
+
+            if (type == 0xB0 && kind == 0xB0 && r[2] == data1)
+            {
+                // The jog wheel's two directions share one controller: the value tells
+                // them apart (1..63 clockwise, 65..127 the other way).
+                if (e.id == 73 || e.id == 74)
+                    return data2 >= 64 ? 73 : 74;
+
+                return e.id;
+            }
+
+            if (type == 0xE0 && kind == 0xE0)
+                return e.id;
+        }
+    }
+
+    return 0;
+}
+
+namespace
+{
+    juce::String describeMcp (int status, int data1)
+    {
+        const int channel = (status & 0x0F) + 1;
+
+        switch (status & 0xF0)
+        {
+            case 0x80:
+            case 0x90: return "Note " + juce::String (data1) + ", channel " + juce::String (channel);
+            case 0xB0: return "CC " + juce::String (data1) + ", channel " + juce::String (channel);
+            case 0xE0: return "Pitch bend, channel " + juce::String (channel);
+            default:   return juce::String::toHexString (status).toUpperCase() + " " + juce::String (data1);
+        }
+    }
+}
+
+juce::String ControlMessages::describeControl (int id) const
+{
+    for (auto& e : entries)
+    {
+        if (e.id != id)
+            continue;
+
+        const auto& r = e.record;
+
+        if (! hui)
+            return describeMcp (r[1], r[2]);
+
+        if (r[2] == 0x0F)
+            return "HUI zone " + juce::String (r[3]) + ", port " + juce::String (r[5] & 0x0F);
+
+        return "HUI controller " + juce::String (r[2]);
+    }
+
+    return {};
+}
+
+juce::String ControlMessages::describe (const juce::MidiMessage& message)
+{
+    const auto* data = message.getRawData();
+
+    if (message.getRawDataSize() < 1)
+        return {};
+
+    return describeMcp (data[0], message.getRawDataSize() > 1 ? data[1] : 0);
+}
+
+juce::String describeControlMessage (const juce::ValueTree& map, ControlMode mode, int id)
+{
+    ControlMessages messages;
+    messages.build (map, mode, 156, false);
+    return messages.describeControl (id);
+}

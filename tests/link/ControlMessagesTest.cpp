@@ -1,0 +1,80 @@
+// Learn: which control an incoming message from the unit belongs to, for the default maps
+// of every mode, in both views. The expected controls follow the protocols the unit
+// speaks (Mackie Control notes, controllers and pitch bends; HUI zone/port pairs and
+// fader and V-pot controllers), not the program's tables.
+
+#include "TestSupport.h"
+
+#include "link/ControlMessages.h"
+#include "model/ZantorPlus.h"
+
+class Learn : public StoreTest {};
+
+namespace
+{
+    struct Row
+    {
+        const char* what;
+        ControlMode mode;
+        bool extender;
+        std::vector<std::array<juce::uint8, 3>> messages; // the last one decides
+        int id;
+    };
+}
+
+TEST_F (Learn, EveryKindOfControlInEveryMode)
+{
+    const Row rows[] = {
+        { "mackie: solo 1 pressed", modeMackie, false, { { 0x90, 8, 0x7F } }, 9 },
+        { "mackie: mute 1 released", modeMackie, false, { { 0x80, 16, 0 } }, 17 },
+        { "mackie: select 1", modeMackie, false, { { 0x90, 24, 0x7F } }, 25 },
+        { "mackie: V-pot 2 push", modeMackie, false, { { 0x90, 33, 0x7F } }, 34 },
+        { "mackie: fader 1 touch", modeMackie, false, { { 0x90, 104, 0x7F } }, 41 },
+        { "mackie: V-pot 2 turned", modeMackie, false, { { 0xB0, 17, 0x01 } }, 66 },
+        { "mackie: fader 2 moved", modeMackie, false, { { 0xE1, 0x00, 0x40 } }, 78 },
+        { "mackie: master fader", modeMackie, false, { { 0xE8, 0x00, 0x40 } }, 85 },
+        { "mackie: jog clockwise", modeMackie, false, { { 0xB0, 60, 0x01 } }, 74 },
+        { "mackie: jog the other way", modeMackie, false, { { 0xB0, 60, 0x41 } }, 73 },
+        { "mackie: play", modeMackie, false, { { 0x90, 94, 0x7F } }, 60 },
+        { "mackie: play, extender view", modeMackie, true, { { 0x90, 94, 0x7F } }, 0 },
+        { "mackie: mute 1, extender view", modeMackie, true, { { 0x90, 16, 0x7F } }, 17 },
+        { "mackie: controller 7 is no control", modeMackie, false, { { 0xB0, 7, 0x01 } }, 0 },
+        { "mackie: mute 1 on channel 2 is not", modeMackie, false, { { 0x91, 16, 0x7F } }, 0 },
+        { "logic: mute 1", modeLogic, false, { { 0x90, 16, 0x7F } }, 17 },
+        { "usrdef-mcp: V-pot 1", modeUsrdefMcp, false, { { 0xB0, 16, 0x41 } }, 65 },
+        { "pro-tools: mute 1 (zone 0, port 2)", modeProTools, false, { { 0xB0, 0x0F, 0 }, { 0xB0, 0x2F, 0x42 } }, 17 },
+        { "pro-tools: solo 1 released", modeProTools, false, { { 0xB0, 0x0F, 0 }, { 0xB0, 0x2F, 0x03 } }, 9 },
+        { "pro-tools: fader 1 touch (port 0)", modeProTools, false, { { 0xB0, 0x0F, 0 }, { 0xB0, 0x2F, 0x40 } }, 41 },
+        { "pro-tools: fader 1 high byte", modeProTools, false, { { 0xB0, 0x00, 0x20 } }, 77 },
+        { "pro-tools: fader 2 low byte", modeProTools, false, { { 0xB0, 0x21, 0x10 } }, 78 },
+        { "pro-tools: V-pot 2", modeProTools, false, { { 0xB0, 0x41, 0x01 } }, 66 },
+        { "pro-tools: a port without its zone", modeProTools, false, { { 0xB0, 0x2F, 0x42 } }, 0 },
+        { "pro-tools: a zone alone", modeProTools, false, { { 0xB0, 0x0F, 0 } }, 0 },
+        { "usrdef-hui: mute 1", modeUsrdefHui, false, { { 0xB0, 0x0F, 0 }, { 0xB0, 0x2F, 0x42 } }, 17 },
+        { "usrdef-hui: a note is no HUI message", modeUsrdefHui, false, { { 0x90, 16, 0x7F } }, 0 },
+    };
+
+    for (auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        store().setMode (r.mode);
+        ControlMessages messages;
+        messages.build (store().getCurrentMap(), r.mode, r.extender ? 161 : 156, r.extender);
+
+        int found = -1;
+        for (auto& m : r.messages)
+            found = messages.match (m[0], m[1], m[2]);
+
+        EXPECT_EQ (found, r.id);
+    }
+}
+
+TEST_F (Learn, MessagesAreNamedAsAUserReadsThem)
+{
+    store().setMode (modeMackie);
+    EXPECT_EQ (describeControlMessage (store().getCurrentMap(), modeMackie, 17), "Note 16, channel 1");
+    EXPECT_EQ (describeControlMessage (store().getCurrentMap(), modeMackie, 78), "Pitch bend, channel 2");
+    EXPECT_EQ (ControlMessages::describe (juce::MidiMessage::controllerEvent (1, 7, 1)), "CC 7, channel 1");
+    store().setMode (modeProTools);
+    EXPECT_EQ (describeControlMessage (store().getCurrentMap(), modeProTools, 17), "HUI zone 0, port 2");
+}
