@@ -9,5 +9,4 @@
 // to err; returns the exit status.
 int runLayraCli (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err);
 
-// Where a control sits on the unit ("strip 3 mute", "jog wheel left", "master fader").
-juce::String controlPlaceName (int id);
+#include "model/Captions.h" // controlPlaceName

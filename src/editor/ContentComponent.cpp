@@ -110,6 +110,28 @@ ContentComponent::ContentComponent()
         addAndMakeVisible (button);
     }
 
+    learnButton.setClickingTogglesState (false);
+    learnButton.setTooltip ("Learn (L): touch a control on the unit to select it here");
+    learnButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffd04040));
+    learnButton.onClick = [this] { set_learn (! learnOn); };
+    addAndMakeVisible (learnButton);
+
+    learnNote.setJustificationType (juce::Justification::centredLeft);
+    learnNote.setColour (juce::Label::textColourId, juce::Colour (0xff202020));
+    addAndMakeVisible (learnNote);
+
+    saveButton.setTooltip ("Save the map of the current mode to a .layra file");
+    loadButton.setTooltip ("Load a .layra file into the map of its mode");
+    sendButton.setTooltip ("Write the whole map into the connected unit");
+    connectButton.setTooltip ("Choose the unit's MIDI port");
+    firmwareButton.setTooltip ("Upgrade the firmware of a unit");
+    typeField.setTooltip ("The kind of message the selected control sends");
+    channelField.setTooltip ("The MIDI channel, or the HUI port byte, of the selected control");
+    messageField.setTooltip ("The message or function of the selected control");
+    rotationField.setTooltip ("How the selected encoder reports its turns");
+    modeSelector.setTooltip ("The control mode: each has its own map");
+    protocolSelector.setTooltip ("The protocol of the user-defined mode");
+
     for (auto* child : getChildren())
         if (auto* command = dynamic_cast<CommandButton*> (child))
             command->addListener (this);
@@ -137,6 +159,10 @@ ContentComponent::ContentComponent()
 
 ContentComponent::~ContentComponent()
 {
+    // The input stops before its callback goes.
+    learnPort = nullptr;
+    learnInput = nullptr;
+
     for (auto* section : { (juce::Component*) &mixerSection, (juce::Component*) &controlSection })
         for (auto* child : section->getChildren())
             if (auto* b = dynamic_cast<juce::Button*> (child))
@@ -223,6 +249,8 @@ void ContentComponent::resized()
     sendButton.setBounds (431, h - 30, 94, 23);
     loadButton.setBounds (537, h - 30, 94, 23);
     saveButton.setBounds (643, h - 30, 94, 23);
+    learnButton.setBounds (151, h - 30, 64, 23);
+    learnNote.setBounds (316, h - 106, 420, 20);
 
     mixerSection.setBounds (0, 64, 786, 500);
 
@@ -291,6 +319,10 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
     {
         redo_edit();
         return true;
+    }
+    else if (code == 'L' || code == 'l')
+    {
+        set_learn (! learnOn);
     }
     else if (code == 'R' || code == 'r')
     {
@@ -440,6 +472,107 @@ void ContentComponent::stabilize_controls()
 
         fill_fields (*selected);
     }
+}
+
+//==============================================================================
+// The unit's input calls from the MIDI thread; the editor answers on the message thread.
+struct ContentComponent::LearnInput final : public juce::MidiInputCallback
+{
+    explicit LearnInput (ContentComponent& c) : owner (&c) {}
+
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override
+    {
+        if (message.isSysEx() || message.getRawDataSize() > 3 || message.isActiveSense() || message.isMidiClock())
+            return;
+
+        juce::MessageManager::callAsync ([target = owner, message]
+        {
+            if (auto* c = target.getComponent())
+                c->on_learn_message (message);
+        });
+    }
+
+    juce::Component::SafePointer<ContentComponent> owner;
+};
+
+void ContentComponent::show_learn_note (const juce::String& text)
+{
+    learnNote.setText (text, juce::dontSendNotification);
+    learnNoteTimer.onTime = [this] { learnNote.setText ({}, juce::dontSendNotification); };
+    learnNoteTimer.startTimer (2000);
+}
+
+void ContentComponent::set_learn (bool on)
+{
+    learnPort = nullptr;
+    learnOn = false;
+
+    if (on)
+    {
+        auto* s = store();
+        const auto name = s != nullptr ? s->getOutputDeviceName() : juce::String();
+
+        if (name.isEmpty())
+        {
+            show_learn_note ("Learn needs a unit: choose its port with Connect first.");
+        }
+        else
+        {
+            if (learnInput == nullptr)
+                learnInput = std::make_unique<LearnInput> (*this);
+
+            learnPort = MidiPorts::get().openInput (name, learnInput.get());
+
+            if (learnPort == nullptr)
+            {
+                show_learn_note ("Learn: the unit's input \"" + name + "\" cannot be opened.");
+            }
+            else
+            {
+                learnPort->start();
+                learnOn = true;
+                show_learn_note ("Learn: touch a control on the unit.");
+            }
+        }
+    }
+    else
+    {
+        learnNote.setText ({}, juce::dontSendNotification);
+    }
+
+    learnButton.setToggleState (learnOn, juce::dontSendNotification);
+}
+
+void ContentComponent::on_learn_message (const juce::MidiMessage& message)
+{
+    auto* s = store();
+
+    if (! learnOn || s == nullptr)
+        return;
+
+    // Built from the map as it is now: the mode, the view and the jog page may have changed.
+    learnMessages.build (s->getCurrentMap(), s->getMode(), extenderView ? 161 : 156, extenderView);
+    const int id = learnMessages.match (message);
+
+    if (id == 0)
+    {
+        // A HUI zone comes before its port: nothing to say yet.
+        const auto* d = message.getRawData();
+        if (learnMessages.isHui() && message.getRawDataSize() >= 2 && (d[0] & 0xF0) == 0xB0 && d[1] == 0x0F)
+            return;
+
+        show_learn_note ("Not mapped: " + ControlMessages::describe (message));
+        return;
+    }
+
+    for (auto* section : { static_cast<juce::Component*> (&mixerSection), static_cast<juce::Component*> (&controlSection) })
+        for (auto* child : section->getChildren())
+            if (auto* b = dynamic_cast<MappableButton*> (child))
+                if (b->getId() == id && b->isVisible() && section->isVisible())
+                {
+                    select_control (*b);
+                    return;
+                }
 }
 
 EditHistory::Before ContentComponent::before_edit() const

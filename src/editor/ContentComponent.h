@@ -2,6 +2,8 @@
 
 #include "PanelPicture.h"
 #include "model/EditHistory.h"
+#include "link/ControlMessages.h"
+#include "link/MidiPorts.h"
 
 // The editor panel: the picture of the unit with its two overlay views, the mode and
 // protocol selectors, the four message fields and the command buttons.
@@ -46,6 +48,15 @@ public:
     bool redo_edit();
     EditHistory& getEditHistory() noexcept { return history; }
 
+    // Learn (L key or the Learn button): a control touched on the unit is selected here as
+    // a click on it would. Needs a connected port; its MIDI input of the same name is
+    // opened while learn is on.
+    void set_learn (bool on);
+    bool is_learning() const noexcept { return learnOn; }
+    void on_learn_message (const juce::MidiMessage& message);
+    juce::String getLearnNote() const { return learnNote.getText(); }
+    juce::TextButton learnButton { "Learn" };
+
     // Editing logic.
     void stabilize_controls();
     void fill_fields (MappableButton& control);
@@ -75,6 +86,19 @@ public:
     const PanelPicture& getBackgroundPicture (bool extender) const { return extender ? extenderBackground : mainBackground; }
 
 private:
+    struct LearnInput;
+    std::unique_ptr<LearnInput> learnInput;
+    std::unique_ptr<MidiInputPort> learnPort;
+    ControlMessages learnMessages;
+    juce::Label learnNote;
+    bool learnOn = false;
+    struct NoteTimer final : public juce::Timer
+    {
+        std::function<void()> onTime;
+        void timerCallback() override { stopTimer(); if (onTime != nullptr) onTime(); }
+    } learnNoteTimer;
+    void show_learn_note (const juce::String& text);
+
     EditHistory history;
     juce::File lastMappingFolder;
     EditHistory::Before before_edit() const;

@@ -26,6 +26,10 @@ void ContentComponent::on_connect()
             s->setOutputDeviceName (chooser->getSelectedDeviceName());
 
     delete chooser;
+
+    // Learn listens to the port chosen now.
+    if (result > 0 && learnOn)
+        set_learn (true);
 }
 
 void ContentComponent::on_send_data()

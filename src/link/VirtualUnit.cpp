@@ -233,6 +233,11 @@ void VirtualZantorUnit::enterUpgradeMode()
     bus->addInputPort (upgradePortName);
 }
 
+void VirtualZantorUnit::touch (const juce::MidiMessage& message)
+{
+    bus->sendToProgram (getPortName(), message);
+}
+
 void VirtualZantorUnit::leaveUpgradeMode()
 {
     bus->removeOutputPort (upgradePortName);

@@ -81,6 +81,9 @@ public:
     // Puts the unit into its upgrade mode at once, as the request would.
     void enterUpgradeMode();
 
+    // A control touched on the unit: the message goes out of its normal port.
+    void touch (const juce::MidiMessage& message);
+
 protected:
     std::shared_ptr<VirtualMidiBus> bus;
     const int model;

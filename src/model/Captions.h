@@ -9,3 +9,6 @@ juce::String captionText (ControlMode mode, ControlKind kind, int id, int value,
 
 // The caption of a control record, with the kind its id gives it.
 juce::String captionOfControl (ControlMode mode, int id, const juce::ValueTree& control);
+
+// Where a control sits on the unit ("strip 3 mute", "jog wheel left", "master fader").
+juce::String controlPlaceName (int id);

@@ -1,5 +1,6 @@
 #include "MappableButton.h"
 
+#include "link/ControlMessages.h"
 #include "model/Captions.h"
 #include "model/ZantorPlus.h"
 
@@ -130,6 +131,22 @@ void MappableButton::updateCaption()
         captionLabel->setText (caption, juce::dontSendNotification);
     else
         setButtonText (caption);
+}
+
+juce::String MappableButton::getTooltip()
+{
+    auto place = controlPlaceName (id);
+
+    if (place == "(none)")
+        return {};
+
+    place = place.substring (0, 1).toUpperCase() + place.substring (1);
+
+    if (auto* store = ZantorPlus::getInstance())
+        if (const auto message = describeControlMessage (store->getCurrentMap(), store->getMode(), id); message.isNotEmpty())
+            return place + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 ")) + message;
+
+    return place;
 }
 
 juce::String MappableButton::getCaptionText() const

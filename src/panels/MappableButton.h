@@ -40,6 +40,9 @@ public:
     virtual void updateCaption();
     virtual juce::String getCaptionText() const;
 
+    // Its place on the unit and the message it sends ("Strip 3 mute — Note 18, channel 1").
+    juce::String getTooltip() override;
+
 private:
     SlotRecord& slot() const;
     void setPairByte (ControlMode mode, ControlKind kindPassed, int byteIndex, int v);

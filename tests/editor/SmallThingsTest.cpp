@@ -84,3 +84,17 @@ TEST_F (SmallThings, TheExtenderStaysInsideItsFrame)
     // Right of the body's edge (780) lies the frame, not the window's fill.
     EXPECT_NE (image.getPixelAt (782, 300), juce::Colour (0xffeeeeee));
 }
+
+TEST_F (SmallThings, TooltipsNameThePlaceAndTheMessage)
+{
+    const juce::String dash (juce::CharPointer_UTF8 (" \xe2\x80\x94 "));
+    EXPECT_EQ (button (17)->getTooltip(), "Strip 1 mute" + dash + "Note 16, channel 1");
+    EXPECT_EQ (button (78)->getTooltip(), "Strip 2 fader" + dash + "Pitch bend, channel 2");
+    enterMode (modeProTools);
+    EXPECT_EQ (button (17)->getTooltip(), "Strip 1 mute" + dash + "HUI zone 0, port 2");
+
+    for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &panel->messageField, &panel->channelField, &panel->typeField,
+                                                                         &panel->saveButton, &panel->loadButton, &panel->sendButton,
+                                                                         &panel->connectButton, &panel->firmwareButton, &panel->learnButton })
+        EXPECT_TRUE (c->getTooltip().isNotEmpty());
+}

@@ -1,0 +1,89 @@
+// Learn in the editor: L turns it on only with a connected port; a control touched on the
+// (virtual) unit is selected as a click would select it; what matches nothing is said for
+// two seconds; the map never changes; closing or choosing another port closes the input.
+
+#include "EditorTestFixture.h"
+#include "link/VirtualUnitPorts.h"
+
+class LearnInEditor : public EditorTest
+{
+protected:
+    std::unique_ptr<ScopedVirtualUnit> virtualUnit;
+
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        virtualUnit = std::make_unique<ScopedVirtualUnit>();
+    }
+
+    void TearDown() override
+    {
+        panel->set_learn (false);
+        virtualUnit.reset();
+        EditorTest::TearDown();
+    }
+
+    void touch (const juce::MidiMessage& m)
+    {
+        virtualUnit->unit->touch (m);
+        virtualUnit->bus->waitUntilDelivered();
+        pumpMessages (30);
+    }
+};
+
+TEST_F (LearnInEditor, WithoutAPortLSaysSoAndStaysOff)
+{
+    press ('L');
+    EXPECT_FALSE (panel->is_learning());
+    EXPECT_FALSE (panel->learnButton.getToggleState());
+    EXPECT_EQ (panel->getLearnNote(), "Learn needs a unit: choose its port with Connect first.");
+}
+
+TEST_F (LearnInEditor, ATouchedControlIsSelectedAndTheMapStaysAsItWas)
+{
+    store().setOutputDeviceName (virtualUnit->unit->getPortName());
+    const auto mapBefore = store().getCurrentMap().createCopy();
+
+    press ('L');
+    ASSERT_TRUE (panel->is_learning());
+    EXPECT_TRUE (panel->learnButton.getToggleState());
+    EXPECT_TRUE (virtualUnit->bus->getInputNames().contains (virtualUnit->unit->getPortName()));
+
+    touch (juce::MidiMessage::noteOn (1, 16, (juce::uint8) 127));   // mute of strip 1
+    ASSERT_NE (panel->find_selected_control(), nullptr);
+    EXPECT_EQ (panel->find_selected_control()->getId(), 17);
+    EXPECT_TRUE (panel->messageField.getNumItems() > 0);          // the fields show it, as after a click
+
+    touch (juce::MidiMessage::pitchWheel (2, 8192));               // fader 2
+    EXPECT_EQ (panel->find_selected_control()->getId(), 78);
+
+    touch (juce::MidiMessage::controllerEvent (1, 7, 1));
+    EXPECT_EQ (panel->getLearnNote(), "Not mapped: CC 7, channel 1");
+    EXPECT_EQ (panel->find_selected_control()->getId(), 78);       // the selection stays
+
+    EXPECT_TRUE (store().getCurrentMap().isEquivalentTo (mapBefore));
+
+    // The note goes after two seconds.
+    const auto start = juce::Time::getMillisecondCounter();
+    while (panel->getLearnNote().isNotEmpty() && juce::Time::getMillisecondCounter() - start < 4000)
+        pumpMessages (50);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 1500u);
+    EXPECT_TRUE (panel->getLearnNote().isEmpty());
+
+    press ('L');
+    EXPECT_FALSE (panel->is_learning());
+    touch (juce::MidiMessage::noteOn (1, 8, (juce::uint8) 127));    // learn is off: nothing happens
+    EXPECT_EQ (panel->find_selected_control()->getId(), 78);
+}
+
+TEST_F (LearnInEditor, TheExtenderViewFindsOnlyWhatItShows)
+{
+    store().setOutputDeviceName (virtualUnit->unit->getPortName());
+    press ('X');
+    press ('L');
+    ASSERT_TRUE (panel->is_learning());
+
+    touch (juce::MidiMessage::noteOn (1, 94, (juce::uint8) 127));   // play: the control section is not shown
+    EXPECT_EQ (panel->find_selected_control(), nullptr);
+    EXPECT_EQ (panel->getLearnNote(), "Not mapped: Note 94, channel 1");
+}
