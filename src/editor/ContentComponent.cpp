@@ -1,5 +1,7 @@
 #include "ContentComponent.h"
 
+#include <limits>
+
 #include "AboutComponent.h"
 #include "model/ZantorPlus.h"
 
@@ -119,6 +121,16 @@ ContentComponent::ContentComponent()
     learnNote.setJustificationType (juce::Justification::centredLeft);
     learnNote.setColour (juce::Label::textColourId, juce::Colour (0xff202020));
     addAndMakeVisible (learnNote);
+
+    // Tab goes through the selectors and the command buttons, in reading order.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    int order = 1;
+    for (auto* c : std::initializer_list<juce::Component*> { &protocolSelector, &modeSelector, &firmwareButton, &learnButton,
+                                                              &connectButton, &sendButton, &loadButton, &saveButton })
+    {
+        c->setWantsKeyboardFocus (true);
+        c->setExplicitFocusOrder (order++);
+    }
 
     saveButton.setTooltip ("Save the map of the current mode to a .layra file");
     loadButton.setTooltip ("Load a .layra file into the map of its mode");
@@ -319,6 +331,12 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
     {
         redo_edit();
         return true;
+    }
+    else if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey
+             || code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+    {
+        return move_selection (code == juce::KeyPress::leftKey ? -1 : code == juce::KeyPress::rightKey ? 1 : 0,
+                               code == juce::KeyPress::upKey ? -1 : code == juce::KeyPress::downKey ? 1 : 0);
     }
     else if (code == 'L' || code == 'l')
     {
@@ -573,6 +591,90 @@ void ContentComponent::on_learn_message (const juce::MidiMessage& message)
                     select_control (*b);
                     return;
                 }
+}
+
+//==============================================================================
+void ContentComponent::paintOverChildren (juce::Graphics& g)
+{
+    // The keyboard focus shows as a ring around the selector or command button that has it.
+    for (auto* c : std::initializer_list<juce::Component*> { &protocolSelector, &modeSelector, &firmwareButton, &learnButton,
+                                                              &connectButton, &sendButton, &loadButton, &saveButton })
+    {
+        if (c->hasKeyboardFocus (true) && c->isShowing())
+        {
+            g.setColour (juce::Colour (0xff2f7fd8));
+            g.drawRoundedRectangle (c->getBounds().toFloat().expanded (2.5f), 4.0f, 2.0f);
+        }
+    }
+}
+
+void ContentComponent::focusOfChildComponentChanged (FocusChangeType)
+{
+    repaint();
+}
+
+bool ContentComponent::move_selection (int dx, int dy)
+{
+    auto* current = find_selected_control();
+
+    if (current == nullptr)
+        return false;
+
+    const auto centreOf = [this] (juce::Component& c) { return getLocalArea (c.getParentComponent(), c.getBounds()).getCentre(); };
+    const auto from = centreOf (*current);
+    MappableButton* best = nullptr;
+
+    // Along a row the next control of the same kind comes first (mute to mute, knob to
+    // knob); then any control ahead.
+    for (const bool sameKindOnly : { dx != 0, false })
+    {
+        int bestScore = std::numeric_limits<int>::max();
+
+        for (auto* section : { static_cast<juce::Component*> (&mixerSection), static_cast<juce::Component*> (&controlSection) })
+        {
+            if (! section->isVisible())
+                continue;
+
+            for (auto* child : section->getChildren())
+            {
+                auto* b = dynamic_cast<MappableButton*> (child);
+                bool clicks = false, childClicks = false;
+
+                if (b != nullptr)
+                    b->getInterceptsMouseClicks (clicks, childClicks);
+
+                if (b == nullptr || b == current || ! b->isVisible() || ! clicks
+                    || (sameKindOnly && b->getKind() != current->getKind()))
+                    continue;
+
+                const auto to = centreOf (*b);
+                const int along = dx != 0 ? (to.x - from.x) * dx : (to.y - from.y) * dy;
+                const int across = std::abs (dx != 0 ? to.y - from.y : to.x - from.x);
+
+                // Ahead in that direction and near the row (or column) it leaves from, the
+                // nearest; across the row counts three times as much as along it.
+                if (along <= 4 || across > juce::jmax (40, along * 2))
+                    continue;
+
+                const int score = along + 3 * across;
+
+                if (score < bestScore)
+                {
+                    bestScore = score;
+                    best = b;
+                }
+            }
+        }
+
+        if (best != nullptr)
+            break;
+    }
+
+    if (best == nullptr)
+        return false;
+
+    select_control (*best);
+    return true;
 }
 
 EditHistory::Before ContentComponent::before_edit() const

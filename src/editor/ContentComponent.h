@@ -29,10 +29,16 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
     bool keyPressed (const juce::KeyPress&) override;
 
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
+
+    // Arrow keys: the selection moves to the nearest control of the view to the right,
+    // left, above or below (rows as a user reads the unit). Returns whether it moved.
+    bool move_selection (int dx, int dy);
 
     // Switches between the main-unit view (false) and the extender view (true).
     void set_view (bool extender);

@@ -98,3 +98,33 @@ TEST_F (SmallThings, TooltipsNameThePlaceAndTheMessage)
                                                                          &panel->connectButton, &panel->firmwareButton, &panel->learnButton })
         EXPECT_TRUE (c->getTooltip().isNotEmpty());
 }
+
+TEST_F (SmallThings, ArrowKeysMoveTheSelectionAsTheUnitReads)
+{
+    auto selected = [this] { auto* b = panel->find_selected_control(); return b != nullptr ? b->getId() : 0; };
+    auto key = [this] (int code) { panel->keyPressed (juce::KeyPress (code)); };
+
+    EXPECT_FALSE (panel->keyPressed (juce::KeyPress (juce::KeyPress::rightKey))); // nothing selected yet
+
+    click (17);                                  // strip 1 mute
+    key (juce::KeyPress::rightKey);
+    EXPECT_EQ (selected(), 18);                  // strip 2 mute
+    key (juce::KeyPress::leftKey);
+    EXPECT_EQ (selected(), 17);
+
+    key (juce::KeyPress::downKey);               // another key of strip 1
+    EXPECT_NE (selected(), 17);
+    EXPECT_LE (selected(), 48);
+    EXPECT_EQ ((selected() - 1) % 8, 0);
+    key (juce::KeyPress::upKey);
+    EXPECT_EQ (selected(), 17);
+
+    // Along the row of mutes to the last strip; the control section follows on the right.
+    for (int i = 0; i < 7; ++i)
+        key (juce::KeyPress::rightKey);
+    EXPECT_EQ (selected(), 24);
+
+    // The keys of the view still work with a control selected.
+    key ('X');
+    EXPECT_EQ (panel->getWidth(), 786);
+}
