@@ -20,7 +20,7 @@ PACKAGES=(
     libgtest-dev libbenchmark-dev
     libexpat1-dev
     fonts-dejavu-core
-    xvfb xauth xdotool x11-utils
+    xvfb xauth xdotool x11-utils imagemagick
     python3
 )
 

@@ -54,6 +54,7 @@ void MainApp::initialise (const juce::String&)
     fillPitchBendLabels();
 
     installVirtualUnitFromEnvironment();
+    watchVirtualUnitTouches();
     MidiPorts::get().getInputNames();
     MidiPorts::get().getOutputNames();
 

@@ -426,8 +426,50 @@ bool installVirtualUnitFromEnvironment()
     return true;
 }
 
+namespace
+{
+    // A person (or a test) touches the unit's controls by writing a file "touch" into the
+    // unit's folder: one message per line as hex bytes ("90 10 7F"). The file is taken
+    // (removed) and its messages go out of the unit's port.
+    struct TouchFileWatcher final : public juce::Timer
+    {
+        explicit TouchFileWatcher (juce::File f) : file (std::move (f)) { startTimer (100); }
+
+        void timerCallback() override
+        {
+            if (installedUnit == nullptr || ! file.existsAsFile())
+                return;
+
+            juce::StringArray lines;
+            lines.addLines (file.loadFileAsString());
+            file.deleteFile();
+
+            for (auto& line : lines)
+            {
+                juce::MemoryBlock bytes;
+                bytes.loadFromHexString (line);
+
+                if (bytes.getSize() >= 1 && bytes.getSize() <= 3 && (static_cast<const juce::uint8*> (bytes.getData())[0] & 0x80) != 0)
+                    installedUnit->touch (juce::MidiMessage (bytes.getData(), (int) bytes.getSize()));
+            }
+        }
+
+        juce::File file;
+    };
+
+    std::unique_ptr<TouchFileWatcher> touchWatcher;
+}
+
+void watchVirtualUnitTouches()
+{
+    if (installedUnit != nullptr && touchWatcher == nullptr)
+        touchWatcher = std::make_unique<TouchFileWatcher> (installedUnit->getRecordFolder().getChildFile ("touch"));
+}
+
 void uninstallVirtualUnit()
 {
+    touchWatcher = nullptr;
+
     if (installedUnit == nullptr)
         return;
 

@@ -83,6 +83,7 @@ public:
 
     // A control touched on the unit: the message goes out of its normal port.
     void touch (const juce::MidiMessage& message);
+    juce::File getRecordFolder() const { return recordFolder; }
 
 protected:
     std::shared_ptr<VirtualMidiBus> bus;
@@ -122,4 +123,8 @@ private:
 // MIDI ports (its port passes the Connect filter) and records its transfers in that
 // folder. Returns whether it did.
 bool installVirtualUnitFromEnvironment();
+
+// In the editor: the installed unit sends the messages a person writes into the file
+// "touch" of its folder (one message per line, hex bytes such as "90 10 7F").
+void watchVirtualUnitTouches();
 void uninstallVirtualUnit();
