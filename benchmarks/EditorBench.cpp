@@ -69,6 +69,22 @@ static void LearnMatch (benchmark::State& state)
 }
 BENCHMARK (LearnMatch)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
 
+// The index built from a map, which the editor does for the first message after the map,
+// the mode, the view or the jog page changed; then the match.
+static void LearnMatchWithBuild (benchmark::State& state)
+{
+    freshStore();
+    ZantorPlus::getInstance()->setMode (modeMackie);
+    ControlMessages messages;
+
+    for (auto _ : state)
+    {
+        messages.build (ZantorPlus::getInstance()->getCurrentMap(), modeMackie, 156, false);
+        benchmark::DoNotOptimize (messages.match (0x90, 94, 0x7F));
+    }
+}
+BENCHMARK (LearnMatchWithBuild)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
+
 // An edit in a field: the step recorded for undo with it.
 static void FieldEdit (benchmark::State& state)
 {

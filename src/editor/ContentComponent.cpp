@@ -549,6 +549,7 @@ void ContentComponent::set_learn (bool on)
             {
                 learnPort->start();
                 learnOn = true;
+                learnIndex.watch (s->getModes());
                 show_learn_note ("Learn: touch a control on the unit.");
             }
         }
@@ -568,8 +569,17 @@ void ContentComponent::on_learn_message (const juce::MidiMessage& message)
     if (! learnOn || s == nullptr)
         return;
 
-    // Built from the map as it is now: the mode, the view and the jog page may have changed.
-    learnMessages.build (s->getCurrentMap(), s->getMode(), extenderView ? 161 : 156, extenderView);
+    // Built from the map as it is now: the maps, the mode, the view or the jog page may
+    // have changed since the last message.
+    if (learnIndex.dirty || learnIndex.mode != s->getMode() || learnIndex.extender != extenderView || learnIndex.page != jogPage)
+    {
+        learnMessages.build (s->getCurrentMap(), s->getMode(), extenderView ? 161 : 156, extenderView);
+        learnIndex.dirty = false;
+        learnIndex.mode = s->getMode();
+        learnIndex.extender = extenderView;
+        learnIndex.page = jogPage;
+    }
+
     const int id = learnMessages.match (message);
 
     if (id == 0)

@@ -96,6 +96,23 @@ private:
     std::unique_ptr<LearnInput> learnInput;
     std::unique_ptr<MidiInputPort> learnPort;
     ControlMessages learnMessages;
+
+    // The index is rebuilt only when the maps, the mode, the view or the jog page changed.
+    struct LearnIndexState final : public juce::ValueTree::Listener
+    {
+        bool dirty = true;
+        int mode = -1, page = -1;
+        bool extender = false;
+        juce::ValueTree watched;
+
+        ~LearnIndexState() override { watched.removeListener (this); }
+        void watch (juce::ValueTree tree) { watched.removeListener (this); watched = tree; watched.addListener (this); dirty = true; }
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { dirty = true; }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override             { dirty = true; }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override      { dirty = true; }
+        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override              { dirty = true; }
+        void valueTreeRedirected (juce::ValueTree&) override                               { dirty = true; }
+    } learnIndex;
     juce::Label learnNote;
     bool learnOn = false;
     struct NoteTimer final : public juce::Timer
