@@ -87,3 +87,25 @@ TEST_F (LearnInEditor, TheExtenderViewFindsOnlyWhatItShows)
     EXPECT_EQ (panel->find_selected_control(), nullptr);
     EXPECT_EQ (panel->getLearnNote(), "Not mapped: Note 94, channel 1");
 }
+
+TEST_F (LearnInEditor, FollowsTheMapAsItIsEdited)
+{
+    store().setOutputDeviceName (virtualUnit->unit->getPortName());
+    enterMode (modeUsrdefMcp);
+    press ('L');
+    ASSERT_TRUE (panel->is_learning());
+
+    touch (juce::MidiMessage::controllerEvent (1, 17, 1));          // knob 2 as it starts
+    ASSERT_EQ (panel->find_selected_control()->getId(), 66);
+
+    choose (panel->messageField, 40);                               // knob 2 now sends another controller
+    const auto now = panel->messageField.getText();
+    click (17);
+    touch (juce::MidiMessage::controllerEvent (1, 17, 1));
+    EXPECT_NE (panel->find_selected_control()->getId(), 66) << now;
+
+    // And from the number the field shows, the knob is found again.
+    const int cc = now.upToFirstOccurrenceOf (")", false, false).getIntValue();
+    touch (juce::MidiMessage::controllerEvent (1, cc, 1));
+    EXPECT_EQ (panel->find_selected_control()->getId(), 66) << now;
+}
