@@ -122,6 +122,8 @@ ContentComponent::ContentComponent()
     learnNote.setColour (juce::Label::textColourId, juce::Colour (0xff202020));
     addAndMakeVisible (learnNote);
 
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+
     // Tab goes through the selectors and the command buttons, in reading order.
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     int order = 1;
@@ -171,6 +173,8 @@ ContentComponent::ContentComponent()
 
 ContentComponent::~ContentComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
     // The input stops before its callback goes.
     learnPort = nullptr;
     learnInput = nullptr;
@@ -618,8 +622,9 @@ void ContentComponent::paintOverChildren (juce::Graphics& g)
     }
 }
 
-void ContentComponent::focusOfChildComponentChanged (FocusChangeType)
+void ContentComponent::globalFocusChanged (juce::Component*)
 {
+    // The ring follows the focus from one child to the next.
     repaint();
 }
 

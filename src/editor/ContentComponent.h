@@ -14,7 +14,8 @@
 
 class ContentComponent : public juce::Component,
                          public juce::Button::Listener,
-                         public juce::ComboBox::Listener
+                         public juce::ComboBox::Listener,
+                         private juce::FocusChangeListener
 {
 private:
     // Shows tooltips at once, desktop-wide (the About link's address, for one).
@@ -30,7 +31,7 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paintOverChildren (juce::Graphics&) override;
-    void focusOfChildComponentChanged (FocusChangeType) override;
+    void globalFocusChanged (juce::Component*) override;
     bool keyPressed (const juce::KeyPress&) override;
 
     void buttonClicked (juce::Button*) override;
