@@ -127,8 +127,7 @@ ContentComponent::ContentComponent()
     // Tab goes through the selectors and the command buttons, in reading order.
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     int order = 1;
-    for (auto* c : std::initializer_list<juce::Component*> { &protocolSelector, &modeSelector, &firmwareButton, &learnButton,
-                                                              &connectButton, &sendButton, &loadButton, &saveButton })
+    for (auto* c : focus_order())
     {
         c->setWantsKeyboardFocus (true);
         c->setExplicitFocusOrder (order++);
@@ -597,22 +596,31 @@ void ContentComponent::on_learn_message (const juce::MidiMessage& message)
         return;
     }
 
-    for (auto* section : { static_cast<juce::Component*> (&mixerSection), static_cast<juce::Component*> (&controlSection) })
-        for (auto* child : section->getChildren())
-            if (auto* b = dynamic_cast<MappableButton*> (child))
-                if (b->getId() == id && b->isVisible() && section->isVisible())
-                {
-                    select_control (*b);
-                    return;
-                }
+    if (auto* b = shown_control (id))
+        select_control (*b);
+}
+
+MappableButton* ContentComponent::shown_control (int id) const
+{
+    if (auto* b = mixerSection.getButtonForId (id); b != nullptr && b->isVisible() && mixerSection.isVisible())
+        return b;
+
+    if (auto* b = controlSection.getButtonForId (id); b != nullptr && b->isVisible() && controlSection.isVisible())
+        return b;
+
+    return nullptr;
+}
+
+std::array<juce::Component*, 8> ContentComponent::focus_order()
+{
+    return { { &protocolSelector, &modeSelector, &firmwareButton, &learnButton, &connectButton, &sendButton, &loadButton, &saveButton } };
 }
 
 //==============================================================================
 void ContentComponent::paintOverChildren (juce::Graphics& g)
 {
     // The keyboard focus shows as a ring around the selector or command button that has it.
-    for (auto* c : std::initializer_list<juce::Component*> { &protocolSelector, &modeSelector, &firmwareButton, &learnButton,
-                                                              &connectButton, &sendButton, &loadButton, &saveButton })
+    for (auto* c : focus_order())
     {
         if (c->hasKeyboardFocus (true) && c->isShowing())
         {
@@ -730,13 +738,8 @@ bool ContentComponent::step_history (bool redo)
     stabilize_controls();
 
     // The control the step was made on is selected again when this view shows it.
-    MappableButton* target = nullptr;
-
-    for (auto* section : { static_cast<juce::Component*> (&mixerSection), static_cast<juce::Component*> (&controlSection) })
-        for (auto* child : section->getChildren())
-            if (auto* b = dynamic_cast<MappableButton*> (child))
-                if (b->getId() == selectedId && b->isVisible() && section->isVisible() && selectedId != 75 && selectedId != 76)
-                    target = b;
+    // (Not the jog page keys: selecting them switches the page.)
+    auto* target = selectedId != 75 && selectedId != 76 ? shown_control (selectedId) : nullptr;
 
     if (target != nullptr)
         select_control (*target);

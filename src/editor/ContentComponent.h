@@ -123,6 +123,11 @@ private:
     } learnNoteTimer;
     void show_learn_note (const juce::String& text);
 
+    // The control of that id when the view shows it; null otherwise.
+    MappableButton* shown_control (int id) const;
+    // The selectors and command buttons, in Tab order.
+    std::array<juce::Component*, 8> focus_order();
+
     EditHistory history;
     juce::File lastMappingFolder;
     EditHistory::Before before_edit() const;

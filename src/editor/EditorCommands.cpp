@@ -84,14 +84,13 @@ void ContentComponent::load_mapping_file (const juce::File& file)
         return;
 
     // A load is one step of the history of the mode it loads into.
-    const auto* selected = find_selected_control();
-    const auto before = EditHistory::capture (s->getModes(), selected != nullptr ? selected->getId() : -1);
+    const auto before = before_edit();
 
     ZantorPlus::LoadReport report;
     const auto result = s->loadMapping (file, &report);
 
     if (result.wasOk())
-        history.commit (s->getMode(), before);
+        after_edit (before);
 
     // The reason, or what was wrong in a file that loaded, on the lines below the message.
     if (result.failed())

@@ -229,30 +229,24 @@ bool EditHistory::commit (ControlMode mode, const Before& before)
 bool EditHistory::canUndo (ControlMode mode) const { auto* m = manager (mode); return m != nullptr && m->canUndo(); }
 bool EditHistory::canRedo (ControlMode mode) const { auto* m = manager (mode); return m != nullptr && m->canRedo(); }
 
-bool EditHistory::undo (ControlMode mode, int* selectedId)
+bool EditHistory::undo (ControlMode mode, int* selectedId) { return step (mode, false, selectedId); }
+bool EditHistory::redo (ControlMode mode, int* selectedId) { return step (mode, true, selectedId); }
+
+bool EditHistory::step (ControlMode mode, bool forward, int* selectedId)
 {
     auto* m = manager (mode);
 
-    if (m == nullptr || ! m->canUndo())
+    if (m == nullptr || ! (forward ? m->canRedo() : m->canUndo()))
         return false;
 
+    // The transaction's name is the control selected when the step was made.
     if (selectedId != nullptr)
-        *selectedId = m->getUndoDescription().isNotEmpty() ? m->getUndoDescription().getIntValue() : -1;
+    {
+        const auto name = forward ? m->getRedoDescription() : m->getUndoDescription();
+        *selectedId = name.isNotEmpty() ? name.getIntValue() : -1;
+    }
 
-    return m->undo();
-}
-
-bool EditHistory::redo (ControlMode mode, int* selectedId)
-{
-    auto* m = manager (mode);
-
-    if (m == nullptr || ! m->canRedo())
-        return false;
-
-    if (selectedId != nullptr)
-        *selectedId = m->getRedoDescription().isNotEmpty() ? m->getRedoDescription().getIntValue() : -1;
-
-    return m->redo();
+    return forward ? m->redo() : m->undo();
 }
 
 int EditHistory::getNumSteps (ControlMode mode) const

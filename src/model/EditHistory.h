@@ -68,4 +68,5 @@ private:
     std::vector<std::unique_ptr<juce::UndoManager>> managers;
 
     juce::UndoManager* manager (ControlMode mode) const;
+    bool step (ControlMode mode, bool forward, int* selectedId);
 };

@@ -48,6 +48,15 @@ start_app() {
     APP_PIDS+=("$APP_PID")
 }
 
+# Escape in the window, the editor with that pid ends, and the mode it held at the end
+# (from the settings file it wrote on the way out) is printed.
+quit_and_print_mode() {
+    focus "$1"
+    xdotool key Escape
+    wait_exit "$2" 100 || fail "Escape did not end the editor"
+    settings_current_mode "$LAYRA_SETTINGS_DIR/ZantorPlus.conf"
+}
+
 # The mode the editor held when it wrote its settings file on the way out.
 settings_current_mode() {
     settings_modes "$1" | python3 -c 'import sys, xml.etree.ElementTree as ET; print(ET.fromstring(sys.stdin.read()).get("current"))'

@@ -19,11 +19,8 @@ FIRST=$APP_PID
 (cd "$WORK/maps/sub dir" && "$LAYRA_APP" nothing-here second.layra >>"$WORK/app.log" 2>&1) || fail "the second start failed"
 kill -0 "$FIRST" || fail "the first instance ended"
 
-focus "$WIN"
-xdotool key Escape
-wait_exit "$FIRST" 100 || fail "Escape did not end the editor"
 SETTINGS="$LAYRA_SETTINGS_DIR/ZantorPlus.conf"
-MODE=$(settings_current_mode "$SETTINGS")
+MODE=$(quit_and_print_mode "$WIN" "$FIRST")
 [ "$MODE" = "pro-tools" ] || fail "the handed-over file was not loaded (mode '$MODE')"
 note "the first file and then the handed-over relative one were loaded (mode $MODE at exit)"
 
@@ -31,10 +28,7 @@ note "the first file and then the handed-over relative one were loaded (mode $MO
 rm -f "$SETTINGS"
 start_app "$WORK/maps/first map.layra"
 WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
-focus "$WIN"
-xdotool key Escape
-wait_exit "$APP_PID" 100 || fail "Escape did not end the editor"
-MODE=$(settings_current_mode "$SETTINGS")
+MODE=$(quit_and_print_mode "$WIN" "$APP_PID")
 [ "$MODE" = "logic" ] || fail "the file on the command line was not loaded (mode '$MODE')"
 note "a start with a file opened it (mode $MODE)"
 

@@ -54,10 +54,7 @@ start_x
 xdg-open "$WORK/mine.layra" >>"$WORK/app.log" 2>&1 &
 WIN=$(wait_window "Zantor M" 200) || fail "xdg-open did not start the editor"
 PID=$(xdotool getwindowpid "$WIN" 2>/dev/null || pgrep -n -x zantor-layra)
-focus "$WIN"
-xdotool key Escape
-wait_exit "$PID" 100 || fail "Escape did not end the editor"
-MODE=$(settings_current_mode "$LAYRA_SETTINGS_DIR/ZantorPlus.conf")
+MODE=$(quit_and_print_mode "$WIN" "$PID")
 [ "$MODE" = "logic" ] || fail "the opened file was not loaded (mode '$MODE')"
 note "xdg-open mine.layra started /usr/bin/zantor-layra with the file (mode $MODE)"
 
