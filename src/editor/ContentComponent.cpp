@@ -66,6 +66,7 @@ ContentComponent::ContentComponent()
     logo = PanelPicture (78, 25, nullptr, 0, logo_png, logo_pngSize);
    #endif
     tooltipWindow->setMillisecondsBeforeTipAppears (0);
+    setLookAndFeel (&lookAndFeel);
 
     addAndMakeVisible (mixerSection);
     addAndMakeVisible (controlSection);
@@ -172,6 +173,7 @@ ContentComponent::ContentComponent()
 
 ContentComponent::~ContentComponent()
 {
+    setLookAndFeel (nullptr);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 
     // The input stops before its callback goes.
@@ -196,18 +198,23 @@ juce::Rectangle<int> ContentComponent::getLogoArea() const
     return { 34, 24, 78, 25 };
 }
 
-void ContentComponent::paint (juce::Graphics& g)
+void ContentComponent::paintBackdrop (juce::Graphics& g, bool extender) const
 {
     g.fillAll (juce::Colour (0xffeeeeee));
 
     // The frame encloses the unit: the extender's body reaches to 780, so its frame ends
     // nearer the window's edge.
-    const float frameRight = extenderView ? (float) getWidth() - 2.0f : (float) getWidth() - 12.0f;
+    const float frameRight = extender ? (float) getWidth() - 2.0f : (float) getWidth() - 12.0f;
     const juce::Rectangle<float> frame (12.0f, 12.0f, frameRight - 12.0f, 455.0f);
     g.setColour (juce::Colour (0xffc8c8c8));
     g.fillRoundedRectangle (frame, 15.0f);
     g.setColour (juce::Colour (0xffbbbbbb));
     g.drawRoundedRectangle (frame, 15.0f, 2.0f);
+}
+
+void ContentComponent::paint (juce::Graphics& g)
+{
+    paintBackdrop (g, extenderView);
 
     (extenderView ? extenderBackground : mainBackground).draw (g, 0.0f, 0.0f);
     logo.draw (g, (float) getLogoArea().getX(), (float) getLogoArea().getY());
@@ -242,6 +249,10 @@ void ContentComponent::paint (juce::Graphics& g)
 void ContentComponent::resized()
 {
     const int h = getHeight();
+
+    // The unit's pictures keep the frame under them: a new size redraws it.
+    mainBackground.setBackdrop ([this] (juce::Graphics& g) { paintBackdrop (g, false); });
+    extenderBackground.setBackdrop ([this] (juce::Graphics& g) { paintBackdrop (g, true); });
 
     protocolSelector.setBounds (50, h - 95, 110, 22);
     modeSelector.setBounds (168, h - 95, 140, 22);

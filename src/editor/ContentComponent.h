@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PanelLookAndFeel.h"
 #include "PanelPicture.h"
 #include "model/EditHistory.h"
 #include "link/ControlMessages.h"
@@ -18,6 +19,8 @@ class ContentComponent : public juce::Component,
                          private juce::FocusChangeListener
 {
 private:
+    // Outlives every child that draws with it.
+    PanelLookAndFeel lookAndFeel;
     // Shows tooltips at once, desktop-wide (the About link's address, for one).
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
@@ -26,6 +29,8 @@ public:
     ~ContentComponent() override;
 
     void paint (juce::Graphics&) override;
+    // The panel under the unit's picture: its fill and the frame around the unit.
+    void paintBackdrop (juce::Graphics&, bool extender) const;
     void resized() override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;

@@ -5,27 +5,180 @@ PanelPicture::PanelPicture (int w, int h, const char* d1, int s1, const char* d2
 {
 }
 
-const juce::Image& PanelPicture::forScale (float physicalPixelsPerPixel)
+void PanelPicture::setBackdrop (Backdrop backdropToUse)
 {
-    const bool twice = physicalPixelsPerPixel > 1.0f && data2x != nullptr;
-    auto& image = twice ? image2x : image1x;
+    backdrop = std::move (backdropToUse);
+    decoded1x = {};
+    decoded2x = {};
+    for (auto& band : unpacked)
+        band = {};
+}
 
-    if (! image.isValid())
+bool PanelPicture::isDecoded (bool twice) const
+{
+    const auto& decoded = at (twice);
+    return decoded.image.isValid() || ! decoded.bands.empty();
+}
+
+size_t PanelPicture::getKeptBytes (bool twice) const
+{
+    const auto& decoded = at (twice);
+    size_t bytes = 0;
+
+    if (decoded.image.isValid())
+    {
+        const juce::Image::BitmapData pixels (decoded.image, juce::Image::BitmapData::readOnly);
+        bytes += (size_t) pixels.lineStride * (size_t) pixels.height;
+    }
+
+    for (auto& band : decoded.bands)
+        bytes += band.getSize();
+
+    for (auto& band : unpacked)
+        if (band.from == &decoded && band.image.isValid())
+            bytes += (size_t) band.image.getWidth() * (size_t) band.image.getHeight() * 3;
+
+    return bytes;
+}
+
+PanelPicture::Decoded& PanelPicture::forScale (float physicalPixelsPerPixel)
+{
+    // A picture shipped at one size only is drawn from it at every scale.
+    const bool twice = (physicalPixelsPerPixel > 1.0f && data2x != nullptr) || data1x == nullptr;
+    auto& decoded = at (twice);
+
+    if (! decoded.image.isValid() && decoded.bands.empty())
     {
         const auto* data = twice ? data2x : data1x;
         const auto size = twice ? size2x : size1x;
 
         if (data != nullptr)
-            image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        {
+            auto full = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+            decoded.scale = full.isValid() && width > 0 ? juce::jmax (1, full.getWidth() / width) : 1;
+
+            if (full.isValid() && backdrop != nullptr)
+                flatten (full, decoded);
+            else
+                decoded.image = full;
+        }
     }
 
-    return image;
+    return decoded;
+}
+
+void PanelPicture::flatten (const juce::Image& full, Decoded& into) const
+{
+    // The part of the picture that is not fully transparent, widened to whole panel pixels
+    // so that it lands on whole physical pixels at any scale.
+    const int scale = into.scale;
+    int left = full.getWidth(), top = full.getHeight(), right = 0, bottom = 0;
+    {
+        const juce::Image::BitmapData pixels (full, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < full.getHeight(); ++y)
+            for (int x = 0; x < full.getWidth(); ++x)
+                if (pixels.getPixelColour (x, y).getAlpha() != 0)
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x + 1);
+                    top = juce::jmin (top, y);
+                    bottom = juce::jmax (bottom, y + 1);
+                }
+    }
+
+    if (right <= left || bottom <= top)
+        return;
+
+    left -= left % scale;
+    top -= top % scale;
+    right += (scale - right % scale) % scale;
+    bottom += (scale - bottom % scale) % scale;
+    into.area = { left, top, right - left, bottom - top };
+
+    // Band by band: only one band's pixels exist unpacked at a time.
+    const int rowsPerBand = bandRows * scale;
+
+    for (int bandTop = top; bandTop < bottom; bandTop += rowsPerBand)
+    {
+        const int rows = juce::jmin (rowsPerBand, bottom - bandTop);
+        juce::Image band (juce::Image::RGB, into.area.getWidth(), rows, false);
+        {
+            juce::Graphics g (band);
+            g.addTransform (juce::AffineTransform::scale ((float) scale).translated ((float) -left, (float) -bandTop));
+            backdrop (g);
+        }
+        {
+            juce::Graphics g (band);
+            g.drawImageAt (full, -left, -bandTop);
+        }
+
+        juce::MemoryOutputStream packed;
+        {
+            juce::GZIPCompressorOutputStream zip (packed, 1);
+            const juce::Image::BitmapData pixels (band, juce::Image::BitmapData::readOnly);
+
+            for (int y = 0; y < rows; ++y)
+                zip.write (pixels.getLinePointer (y), (size_t) (pixels.width * pixels.pixelStride));
+        }
+        into.bands.push_back (packed.getMemoryBlock());
+    }
+}
+
+juce::Rectangle<int> PanelPicture::bandArea (const Decoded& decoded, size_t index) const
+{
+    const int rowsPerBand = bandRows * decoded.scale;
+    const int bandTop = decoded.area.getY() + (int) index * rowsPerBand;
+    return { decoded.area.getX(), bandTop, decoded.area.getWidth(), juce::jmin (rowsPerBand, decoded.area.getBottom() - bandTop) };
+}
+
+const juce::Image& PanelPicture::unpack (const Decoded& decoded, size_t index)
+{
+    for (auto& band : unpacked)
+        if (band.from == &decoded && band.index == index && band.image.isValid())
+            return band.image;
+
+    lastUnpacked = 1 - lastUnpacked;
+    auto& slot = unpacked[lastUnpacked];
+    const auto area = bandArea (decoded, index);
+
+    slot = { &decoded, index, juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false) };
+
+    juce::MemoryInputStream packed (decoded.bands[index], false);
+    juce::GZIPDecompressorInputStream zip (packed);
+    const juce::Image::BitmapData pixels (slot.image, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        const auto lineBytes = pixels.width * pixels.pixelStride;
+
+        if (zip.read (pixels.getLinePointer (y), lineBytes) != lineBytes)
+            std::fill (pixels.getLinePointer (y), pixels.getLinePointer (y) + lineBytes, (juce::uint8) 0);
+    }
+
+    return slot.image;
 }
 
 void PanelPicture::draw (juce::Graphics& g, float x, float y)
 {
-    const auto& image = forScale (g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto& decoded = forScale (g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto s = (float) decoded.scale;
 
-    if (image.isValid())
-        g.drawImage (image, getArea (x, y), juce::RectanglePlacement::stretchToFit);
+    if (decoded.image.isValid())
+    {
+        g.drawImage (decoded.image, { x, y, (float) decoded.image.getWidth() / s, (float) decoded.image.getHeight() / s },
+                     juce::RectanglePlacement::stretchToFit);
+        return;
+    }
+
+    const auto clip = g.getClipBounds().toFloat();
+
+    for (size_t i = 0; i < decoded.bands.size(); ++i)
+    {
+        const auto area = bandArea (decoded, i).toFloat();
+        const juce::Rectangle<float> onPanel (x + area.getX() / s, y + area.getY() / s, area.getWidth() / s, area.getHeight() / s);
+
+        if (onPanel.intersects (clip))
+            g.drawImage (unpack (decoded, i), onPanel, juce::RectanglePlacement::stretchToFit);
+    }
 }

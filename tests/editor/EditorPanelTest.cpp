@@ -132,6 +132,38 @@ TEST_F (EditorPanel, PaintsFrameBackgroundAndPictures)
     EXPECT_LT (image.getPixelAt (400, 300).getBrightness(), 0.5f);     // the dark unit
 }
 
+// The unit's picture is kept flattened over the frame, cut to the unit and packed: it
+// draws the same pixels as the artwork drawn over the frame, in an eighth of the memory
+// of the decoded artwork. The logo, shipped at one size only, is drawn at scale 1 as well.
+TEST_F (EditorPanel, TheFlattenedPictureDrawsAsTheArtworkOverTheFrame)
+{
+    auto image = panel->createComponentSnapshot (panel->getLocalBounds());
+
+    juce::Image expected (juce::Image::ARGB, 1000, 576, true);
+    {
+        juce::Graphics g (expected);
+        panel->paintBackdrop (g, false);
+        g.drawImageAt (juce::ImageFileFormat::loadFrom (LayraAssets::background_mplus_png, (size_t) LayraAssets::background_mplus_pngSize), 0, 0);
+    }
+
+    // Where no control lies over the picture: the lettering, the unit's rounded corners
+    // and edges (half-transparent in the artwork) and the frame around them.
+    const juce::Rectangle<int> areas[] = { { 785, 80, 85, 100 }, { 12, 440, 30, 27 }, { 972, 445, 16, 22 },
+                                           { 12, 55, 185, 20 }, { 640, 55, 348, 20 } };
+    for (auto area : areas)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ASSERT_EQ (image.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << "," << y;
+
+    EXPECT_LT (panel->getBackgroundPicture (false).getKeptBytes (false), (size_t) 1000 * 600 * 4 / 8);
+
+    int logoPixels = 0;
+    for (int y = 24; y < 49; ++y)
+        for (int x = 34; x < 112; ++x)
+            logoPixels += image.getPixelAt (x, y) != juce::Colour (0xffc8c8c8) ? 1 : 0;
+    EXPECT_GT (logoPixels, 300);
+}
+
 // On a screen scaled by two the unit is drawn from the 2x picture, pixel for pixel, not
 // from the 1x picture enlarged; only the shown view's picture is decoded.
 TEST_F (EditorPanel, AtScaleTwoThePictureIsTheTwiceSizedArtwork)
