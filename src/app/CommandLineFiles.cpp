@@ -17,6 +17,12 @@ namespace CommandLineFiles
             if (path.startsWithIgnoreCase ("file://"))
                 path = juce::URL::removeEscapeChars (path.substring (7).fromFirstOccurrenceOf ("/", true, false));
 
+           #if JUCE_WINDOWS
+            // file:///C:/Maps/a.layra names C:/Maps/a.layra.
+            if (path.length() > 3 && path[0] == '/' && juce::CharacterFunctions::isLetter (path[1]) && path[2] == ':')
+                path = path.substring (1);
+           #endif
+
             return juce::File::isAbsolutePath (path) ? juce::File (path) : baseFolder.getChildFile (path);
         }
     }

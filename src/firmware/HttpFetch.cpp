@@ -3,7 +3,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace orvex
 {
@@ -56,8 +58,11 @@ namespace orvex
     }
 
     HttpReply performHttpRequest (const HttpRequest& request, const std::atomic<bool>& cancel,
-                                  std::function<void (juce::WebInputStream*)> streamInUse)
+                                  std::function<void (juce::WebInputStream*)> streamInUse,
+                                  std::function<void()> madeProgress)
     {
+        const auto progress = [&madeProgress] { if (madeProgress != nullptr) madeProgress(); };
+
         HttpReply reply;
         auto address = request.address;
 
@@ -93,6 +98,7 @@ namespace orvex
                 return reply;
             }
 
+            progress();
             reply.status = stream.getStatusCode();
             const auto headers = stream.getResponseHeaders();
 
@@ -175,6 +181,7 @@ namespace orvex
                 }
 
                 reply.body.append (buffer, (size_t) n);
+                progress();
             }
 
             // A transfer that ended in an error (a reset connection, a chunked body without
@@ -192,19 +199,17 @@ namespace orvex
 
     namespace
     {
-        class RequestThread final : public juce::Thread
+        // One request on a thread of its own. The state is shared with that thread: a
+        // network backend that keeps blocking after the request was cancelled (Wine's
+        // WinINet does, on a server that stays silent) is left to finish on its own
+        // while the caller goes on.
+        struct RequestState
         {
-        public:
-            explicit RequestThread (HttpRequest r) : juce::Thread ("Firmware server request"), request (std::move (r)) {}
+            explicit RequestState (HttpRequest r) : request (std::move (r)) {}
 
-            ~RequestThread() override
+            void run()
             {
-                cancelNow();
-                stopThread (-1);
-            }
-
-            void run() override
-            {
+                lastProgress = juce::Time::getMillisecondCounter();
                 reply = performHttpRequest (request, cancelled, [this] (juce::WebInputStream* s)
                 {
                     const std::lock_guard<std::mutex> l (streamLock);
@@ -212,26 +217,39 @@ namespace orvex
 
                     if (s != nullptr && cancelled)
                         s->cancel();
-                });
+                },
+                [this] { lastProgress = juce::Time::getMillisecondCounter(); });
                 done = true;
             }
 
             void cancelNow()
             {
-                cancelled = true;
+                if (! cancelled.exchange (true))
+                    cancelledAt = juce::Time::getMillisecondCounter();
+
                 const std::lock_guard<std::mutex> l (streamLock);
 
                 if (stream != nullptr)
                     stream->cancel();
             }
 
-            bool isDone() const noexcept { return done; }
-            HttpReply takeReply()        { return std::move (reply); }
+            // Whether the server has sent nothing for longer than the request allows.
+            bool hasStalled() const
+            {
+                const auto silentFor = juce::Time::getMillisecondCounter() - lastProgress.load();
+                return lastProgress.load() != 0 && (int) silentFor > request.timeoutMs + 1000;
+            }
 
-        private:
-            HttpRequest request;
+            // Whether a cancelled request has had its time to end.
+            bool outlivedItsCancel() const
+            {
+                return cancelled && (int) (juce::Time::getMillisecondCounter() - cancelledAt.load()) > 500;
+            }
+
+            const HttpRequest request;
             HttpReply reply;
             std::atomic<bool> cancelled { false }, done { false };
+            std::atomic<juce::uint32> lastProgress { 0 }, cancelledAt { 0 };
             std::mutex streamLock;
             juce::WebInputStream* stream = nullptr;
         };
@@ -239,20 +257,29 @@ namespace orvex
 
     HttpReply performHttpRequestResponsively (const HttpRequest& request, std::function<bool()> shouldStop)
     {
-        RequestThread thread (request);
-        thread.startThread();
+        auto state = std::make_shared<RequestState> (request);
+        std::thread worker ([state] { juce::Thread::setCurrentThreadName ("Firmware server request"); state->run(); });
 
         auto* mm = juce::MessageManager::getInstanceWithoutCreating();
         const bool pumpMessages = mm != nullptr && mm->isThisTheMessageThread();
-        bool stopAsked = false;
+        bool stopAsked = false, stalled = false;
 
-        while (! thread.isDone())
+        while (! state->done)
         {
             if (! stopAsked && shouldStop != nullptr && shouldStop())
             {
                 stopAsked = true;
-                thread.cancelNow();
+                state->cancelNow();
             }
+
+            if (! stopAsked && ! stalled && state->hasStalled())
+            {
+                stalled = true;
+                state->cancelNow();
+            }
+
+            if (state->outlivedItsCancel())
+                break;
 
             if (pumpMessages)
                 mm->runDispatchLoopUntil (20);
@@ -260,11 +287,23 @@ namespace orvex
                 juce::Thread::sleep (5);
         }
 
-        thread.stopThread (-1);
-        auto reply = thread.takeReply();
+        HttpReply reply;
+
+        if (state->done)
+        {
+            worker.join();
+            reply = std::move (state->reply);
+        }
+        else
+        {
+            worker.detach();
+            reply.outcome = HttpReply::Outcome::cancelled;
+        }
 
         if (stopAsked)
             reply.outcome = HttpReply::Outcome::cancelled;
+        else if (stalled && reply.outcome == HttpReply::Outcome::cancelled)
+            reply.outcome = reply.status == 0 ? HttpReply::Outcome::noConnection : HttpReply::Outcome::cutShort;
 
         return reply;
     }

@@ -51,11 +51,15 @@ namespace orvex
     juce::String resolveRedirect (const juce::String& from, const juce::String& location);
 
     // Runs the request on the calling thread. cancel, when set from another thread, ends it
-    // as soon as the connection notices.
+    // as soon as the connection notices. madeProgress is called whenever the server
+    // answered or sent part of the body.
     HttpReply performHttpRequest (const HttpRequest& request, const std::atomic<bool>& cancel,
-                                  std::function<void (juce::WebInputStream*)> streamInUse = {});
+                                  std::function<void (juce::WebInputStream*)> streamInUse = {},
+                                  std::function<void()> madeProgress = {});
 
     // Runs the request on a thread of its own; on the message thread the message loop keeps
-    // running meanwhile, and shouldStop (asked every slice) cancels it.
+    // running meanwhile, and shouldStop (asked every slice) cancels it. A server that sends
+    // nothing for longer than the request's time-out (and a second) ends it as well, on
+    // every platform: not every network backend applies its time-out to a stalled body.
     HttpReply performHttpRequestResponsively (const HttpRequest& request, std::function<bool()> shouldStop = {});
 }

@@ -7,9 +7,13 @@
 #include "model/Captions.h"
 #include "model/SafeFiles.h"
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "TestEnv.h"
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <sys/wait.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -136,11 +140,11 @@ TEST_F (Cli, SendToTheVirtualUnitRecordsWhatExportWrites)
     auto file = tempFile ("map.layra");
     writeMapFile (file, "logic", { { 1, "note", 1, 5, 127 } });
 
-    setenv ("LAYRA_VIRTUAL_UNIT", folder.getFullPathName().toRawUTF8(), 1);
+    setTestEnv ("LAYRA_VIRTUAL_UNIT", folder.getFullPathName());
     auto ports = runTool ({ "ports" });
     auto sent = runTool ({ "send", file.getFullPathName(), "--port", "Zantor M+ (virtual)" });
     auto refused = runTool ({ "send", file.getFullPathName(), "--port", "Zantor M+ Gone" });
-    unsetenv ("LAYRA_VIRTUAL_UNIT");
+    unsetTestEnv ("LAYRA_VIRTUAL_UNIT");
 
     EXPECT_TRUE (ports.out.contains ("* Zantor M+ (virtual)")) << ports.out;
     EXPECT_EQ (sent.status, 0) << sent.out;
@@ -161,7 +165,7 @@ TEST_F (Cli, RecordingsOfSeveralProcessesNeverOverwriteEachOther)
     writeMapFile (file, "logic", { { 1, "note", 1, 5, 127 } });
 
     // Four senders at once, each with a virtual unit of its own recording into one folder.
-    setenv ("LAYRA_VIRTUAL_UNIT", folder.getFullPathName().toRawUTF8(), 1);
+    setTestEnv ("LAYRA_VIRTUAL_UNIT", folder.getFullPathName());
     std::vector<std::unique_ptr<juce::ChildProcess>> senders;
     for (int i = 0; i < 4; ++i)
     {
@@ -174,7 +178,7 @@ TEST_F (Cli, RecordingsOfSeveralProcessesNeverOverwriteEachOther)
         EXPECT_TRUE (p->waitForProcessToFinish (30000));
         EXPECT_EQ (p->getExitCode(), 0u);
     }
-    unsetenv ("LAYRA_VIRTUAL_UNIT");
+    unsetTestEnv ("LAYRA_VIRTUAL_UNIT");
 
     auto exported = tempFile ("map.syx");
     ASSERT_EQ (runTool ({ "export", file.getFullPathName(), "-o", exported.getFullPathName() }).status, 0);
@@ -325,8 +329,10 @@ TEST_F (Cli, FilesThatCannotBeUsedAreNamedWithTheReason)
         { { "show", folder.getFullPathName() }, 2, folder.getFullPathName() + ": is a directory" },
         { { "check", folder.getFullPathName() }, 2, folder.getFullPathName() + ": is a directory" },
         { { "show", missing.getFullPathName() }, 2, missing.getFullPathName() + ": no such file" },
+       #if ! JUCE_WINDOWS
         { { "show", "/dev/null" }, 2, "/dev/null: is not a regular file" },
         { { "export", "/dev/zero", "-o", tempFile ("z.syx").getFullPathName() }, 2, "/dev/zero: is not a regular file" },
+       #endif
         { { "defaults", "mackie", "-o", folder.getChildFile ("no/such/folder.layra").getFullPathName() }, 1,
           folder.getChildFile ("no/such/folder.layra").getFullPathName() + ": Failed to write mapping file" },
     };
@@ -359,6 +365,7 @@ TEST_F (Cli, FilesThatCannotBeUsedAreNamedWithTheReason)
     auto shown = runHere ({ "show", good.getFullPathName() });
     EXPECT_TRUE (shown.out.startsWith ("map: Pro Tools (mode pro-tools, protocol HUI)")) << shown.out;
 
+   #if ! JUCE_WINDOWS
     // A file its reader may not read (root reads everything, so another user tries).
     if (::geteuid() == 0)
     {
@@ -385,6 +392,7 @@ TEST_F (Cli, FilesThatCannotBeUsedAreNamedWithTheReason)
         ASSERT_EQ (::waitpid (child, &status, 0), child);
         EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
     }
+   #endif
 }
 
 TEST_F (Cli, OutputsFollowTheRulesOfCommandLineTools)
@@ -404,6 +412,7 @@ TEST_F (Cli, OutputsFollowTheRulesOfCommandLineTools)
     EXPECT_EQ (toStdout.status, 0);
     EXPECT_EQ (toStdout.outBytes, expected);
 
+   #if ! JUCE_WINDOWS
     // A symbolic link is written through; /dev/null stays a device.
     auto target = folder.getChildFile ("target.syx");
     target.replaceWithText ("old");
@@ -416,6 +425,7 @@ TEST_F (Cli, OutputsFollowTheRulesOfCommandLineTools)
     struct stat st {};
     ::stat ("/dev/null", &st);
     EXPECT_TRUE (S_ISCHR (st.st_mode));
+   #endif
 
     // A folder and an empty name are errors that touch nothing.
     auto dir = folder.getChildFile ("dir");
@@ -432,6 +442,7 @@ TEST_F (Cli, OutputsFollowTheRulesOfCommandLineTools)
     auto odd = runTool ({ "show", juce::String::fromUTF8 ("ï") + "." });
     EXPECT_EQ (odd.status, 2);
 
+   #if ! JUCE_WINDOWS
     // A full disk (a file size limit stands for it): non-zero, the path named, the old
     // file as it was.
     auto map = folder.getChildFile ("full.layra");
@@ -445,6 +456,7 @@ TEST_F (Cli, OutputsFollowTheRulesOfCommandLineTools)
     EXPECT_EQ (shell.getExitCode(), 1u);
     EXPECT_TRUE (said.contains (map.getFullPathName() + ": Failed to write mapping file")) << said;
     EXPECT_EQ (map.loadFileAsString(), old);
+   #endif
 }
 
 TEST_F (Cli, HelpAndErrors)

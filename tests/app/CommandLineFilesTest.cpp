@@ -49,7 +49,11 @@ TEST (CommandLineFiles, TheFirstExistingFileResolvedInTheStartingFolder)
 TEST (CommandLineFiles, HandOverCarriesAbsolutePathsWhateverTheyHoldIn)
 {
     Folder folder;
+   #if JUCE_WINDOWS
+    const auto odd = folder.make (juce::String::fromUTF8 ("a name 'x' (\xc3\xa9t\xc3\xa9).layra")); // no quotes in Windows names
+   #else
     const auto odd = folder.make ("a \"quoted\" name 'x'.layra");
+   #endif
     const auto other = folder.make ("second.layra");
 
     // Made absolute in the second start's folder; only files are carried.

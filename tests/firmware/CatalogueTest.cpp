@@ -53,7 +53,7 @@ TEST (DeviceModels, IdentificationAndFileNames)
 
 TEST (FirmwareServerAddress, DefaultAndOverride)
 {
-    unsetenv ("ORVEX_FIRMWARE_SERVER");
+    unsetTestEnv ("ORVEX_FIRMWARE_SERVER");
     EXPECT_TRUE (getFirmwareServerAddress().startsWith ("https://"));
     EXPECT_TRUE (juce::URL (getFirmwareServerAddress()).getDomain().endsWith (".example"));
 

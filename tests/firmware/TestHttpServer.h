@@ -5,8 +5,14 @@
 
 #include <juce_core/juce_core.h>
 
-#include <sys/socket.h>
-#include <unistd.h>
+#include "TestEnv.h"
+
+#if JUCE_WINDOWS
+ #include <winsock2.h>
+#else
+ #include <sys/socket.h>
+ #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <functional>
@@ -175,15 +181,21 @@ private:
 
         if (response.resetAtEnd)
         {
-            // SO_LINGER with a zero time: closing sends a reset. The descriptor is closed by
-            // putting a spare socket in its place (the toolkit's own close would first shut
-            // the connection down cleanly).
-            const int fd = socket.getRawSocketHandle();
+            // SO_LINGER with a zero time: closing sends a reset.
+            const auto fd = socket.getRawSocketHandle();
             struct linger l { 1, 0 };
+           #if JUCE_WINDOWS
+            // The toolkit closes a Windows socket without shutting it down first.
+            setsockopt ((SOCKET) fd, SOL_SOCKET, SO_LINGER, (const char*) &l, sizeof (l));
+            socket.close();
+           #else
+            // The descriptor is closed by putting a spare socket in its place (the
+            // toolkit's own close would first shut the connection down cleanly).
             setsockopt (fd, SOL_SOCKET, SO_LINGER, &l, sizeof (l));
             const int spare = ::socket (AF_INET, SOCK_STREAM, 0);
             dup2 (spare, fd);
             ::close (spare);
+           #endif
             return;
         }
 
@@ -204,8 +216,8 @@ struct ScopedFirmwareServer
 {
     explicit ScopedFirmwareServer (const juce::String& address)
     {
-        setenv ("ORVEX_FIRMWARE_SERVER", address.toRawUTF8(), 1);
+        setTestEnv ("ORVEX_FIRMWARE_SERVER", address);
     }
 
-    ~ScopedFirmwareServer() { unsetenv ("ORVEX_FIRMWARE_SERVER"); }
+    ~ScopedFirmwareServer() { unsetTestEnv ("ORVEX_FIRMWARE_SERVER"); }
 };

@@ -296,17 +296,22 @@ TEST_F (Upgrade, AnOversizedOrSpecialFileIsRefusedBeforeItIsRead)
 {
     auto& link = wizard->getOrCreateLink();
 
-    // 300 MB (sparse, so the test costs no disk), /dev/zero, and a link to it.
+    // 300 MB (sparse, so the test costs no disk), /dev/zero, and a link to it (where
+    // there are such files).
     auto huge = tempFile ("huge.bin");
     {
         juce::FileOutputStream out (huge);
         out.setPosition (300LL * 1024 * 1024);
         out.writeByte (1);
     }
+    juce::Array<juce::File> refused { huge };
+   #if ! JUCE_WINDOWS
     auto zeroLink = tempFile ("zero.bin");
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zeroLink, true));
+    refused.addArray ({ juce::File ("/dev/zero"), zeroLink });
+   #endif
 
-    for (auto& f : { huge, juce::File ("/dev/zero"), zeroLink })
+    for (auto& f : refused)
     {
         SCOPED_TRACE (f.getFullPathName().toStdString());
         const auto start = juce::Time::getMillisecondCounterHiRes();

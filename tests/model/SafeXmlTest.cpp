@@ -7,11 +7,13 @@
 #include <csignal>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/resource.h>
+ #include <sys/stat.h>
+ #include <sys/wait.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -93,6 +95,41 @@ TEST (SafeXml, WhatAMapNeedsComesThroughAsTheToolkitsElements)
 //==============================================================================
 class SafeFileTest : public StoreTest {};
 
+#if JUCE_WINDOWS
+// Windows has no devices, pipes or links in its ordinary folders to try: the reasons
+// for what can be named there, and a write that replaces a file whole.
+TEST_F (SafeFileTest, OnWindowsFilesAreReadAndReplacedWhole)
+{
+    auto folder = tempFile ("files");
+    folder.createDirectory();
+    auto small = folder.getChildFile ("small.layra");
+    small.replaceWithText ("abc");
+    auto big = folder.getChildFile ("big.layra");
+    big.replaceWithText (juce::String::repeatedString ("x", 2000));
+
+    struct Row { juce::File file; const char* reason; };
+    const Row rows[] = {
+        { folder, "is a directory" },
+        { folder.getChildFile ("absent.layra"), "no such file" },
+        { big, "is too large (2000 bytes, at most 1024)" },
+        { small, "" },
+    };
+
+    for (auto& row : rows)
+    {
+        juce::MemoryBlock data;
+        const auto result = SafeFiles::readRegularFile (row.file, 1024, data);
+        EXPECT_EQ (result.getErrorMessage(), juce::String (row.reason)) << row.file.getFullPathName();
+    }
+
+    const std::string text = "new content";
+    ASSERT_TRUE (SafeFiles::writeFile (small, text.data(), text.size()).wasOk());
+    EXPECT_EQ (small.loadFileAsString(), "new content");
+    EXPECT_EQ (SafeFiles::writeFile (folder, text.data(), text.size()).getErrorMessage(), "is a directory");
+    EXPECT_TRUE (SafeFiles::writeFile (folder.getChildFile ("no/such.layra"), text.data(), text.size()).failed());
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 2) << "a temporary file was left";
+}
+#else
 TEST_F (SafeFileTest, OnlyRegularFilesOfASensibleSizeAreRead)
 {
     auto folder = tempFile ("files");
@@ -152,6 +189,8 @@ TEST_F (SafeFileTest, OnlyRegularFilesOfASensibleSizeAreRead)
     EXPECT_EQ (store().getModes().createXml()->toString(), before);
 }
 
+#endif
+
 TEST_F (SafeFileTest, HostileMapsAreRefusedWithAReasonAndChangeNothing)
 {
     store().setMode (modeUsrdefMcp);
@@ -185,6 +224,7 @@ TEST_F (SafeFileTest, HostileMapsAreRefusedWithAReasonAndChangeNothing)
 }
 
 //==============================================================================
+#if ! JUCE_WINDOWS
 TEST_F (SafeFileTest, WritesReplaceRegularFilesAndWriteThroughDevicesAndLinks)
 {
     auto folder = tempFile ("out");
@@ -268,3 +308,4 @@ TEST_F (SafeFileTest, AFailedWriteLeavesTheOldFileAsItWasAndSaysSo)
     EXPECT_EQ (file.loadFileAsString(), old);
     EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".map.layra*").size(), 0);
 }
+#endif

@@ -1,3 +1,4 @@
+#include "TestEnv.h"
 #include "TestSupport.h"
 
 class Store : public StoreTest {};
@@ -103,13 +104,19 @@ TEST (SettingsLocationChoice, CommonFolderOrTheUsersOwnFolder)
     base.createDirectory();
 
     auto fallbackHome = base.getChildFile ("xdg");
-    setenv ("XDG_CONFIG_HOME", fallbackHome.getFullPathName().toRawUTF8(), 1);
-    unsetenv ("LAYRA_SETTINGS_DIR");
+    setTestEnv ("XDG_CONFIG_HOME", fallbackHome.getFullPathName());
+    unsetTestEnv ("LAYRA_SETTINGS_DIR");
 
-    // An unwritable common location falls back to the user's configuration folder.
+    // An unwritable common location falls back to the user's configuration folder (on
+    // Windows the user's application data).
+   #if JUCE_WINDOWS
+    const auto userFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+   #else
+    const auto userFolder = fallbackHome;
+   #endif
     juce::File checked;
     DefaultSettingsLocation readOnly ([&checked] (const juce::File& f) { checked = f; return false; });
-    EXPECT_EQ (readOnly.getSettingsFile (options), fallbackHome.getChildFile ("OrvexAudio/ZantorPlus/ZantorPlus.conf"));
+    EXPECT_EQ (readOnly.getSettingsFile (options), userFolder.getChildFile ("OrvexAudio/ZantorPlus/ZantorPlus.conf"));
     EXPECT_EQ (checked, options.getDefaultFile());
 
     // A writable common location is used as it is.
@@ -117,8 +124,8 @@ TEST (SettingsLocationChoice, CommonFolderOrTheUsersOwnFolder)
     EXPECT_EQ (location.getSettingsFile (options), options.getDefaultFile());
 
     // The folder named by the environment replaces both.
-    setenv ("LAYRA_SETTINGS_DIR", base.getChildFile ("env").getFullPathName().toRawUTF8(), 1);
+    setTestEnv ("LAYRA_SETTINGS_DIR", base.getChildFile ("env").getFullPathName());
     EXPECT_EQ (location.getSettingsFile (options), base.getChildFile ("env/ZantorPlus.conf"));
-    unsetenv ("LAYRA_SETTINGS_DIR");
-    unsetenv ("XDG_CONFIG_HOME");
+    unsetTestEnv ("LAYRA_SETTINGS_DIR");
+    unsetTestEnv ("XDG_CONFIG_HOME");
 }
