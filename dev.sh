@@ -10,6 +10,10 @@
 #   ./dev.sh package-test
 #                   build it, validate it, install it, open a .layra with it under Xvfb and
 #                   remove it again (as root: it installs the package)
+#   ./dev.sh test-windows
+#                   install what is missing, cross-build the Windows programs, the tests and
+#                   the installer (build-windows/), run the tests under Wine, one end-to-end
+#                   run of the editor .exe and the installer's install and uninstall
 #   ./dev.sh deps   only install what is missing
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -29,7 +33,20 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 PACKAGE_PACKAGES=(scdoc dpkg-dev file lintian desktop-file-utils appstream shared-mime-info xdg-utils man-db
                   bash-completion)
 
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis dpkg-dev)
+
 JOBS=$(nproc 2>/dev/null || echo 2)
+
+# apt-get source needs Debian's source archive in the package sources.
+ensure_deb_src() {
+    if ! grep -rqsE "^(deb-src|Types:.*deb-src)" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
+            $sudo tee /etc/apt/sources.list.d/layra-deb-src.sources >/dev/null
+        $sudo apt-get update -qq
+    fi
+}
 
 install_missing() {
     local missing=()
@@ -113,8 +130,18 @@ case "${1:-}" in
         "$0" package
         bash tests/package/check_package.sh build-package/zantor-layra_*_amd64.deb
         ;;
+    test-windows)
+        install_missing "${WINDOWS_PACKAGES[@]}"
+        ensure_deb_src
+        tools/windows/build-deps.sh build-windows
+        cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
+            -DLAYRA_WINDOWS_DEPS="$PWD/build-windows/deps/prefix" -DCMAKE_BUILD_TYPE=Release -DLAYRA_BUILD_TOOLS=OFF
+        cmake --build build-windows -j"$JOBS"
+        (cd build-windows && rm -f ./*.exe && cpack -G NSIS >/dev/null)
+        tools/windows/run-tests.sh build-windows
+        ;;
     *)
-        echo "usage: $0 run|test|fuzz|package|package-test|deps" >&2
+        echo "usage: $0 run|test|test-windows|fuzz|package|package-test|deps" >&2
         exit 2
         ;;
 esac

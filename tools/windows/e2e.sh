@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The Windows editor under Wine, end to end: its window with its title and client size,
+# "Connect" and "Send Data" to the virtual unit, whose recording must equal the golden
+# bytes of the Linux build (tests/data), Escape to quit, and the settings file in Wine's
+# common application-data folder.
+# Usage: tools/windows/e2e.sh BUILD   (DISPLAY and LAYRA_WINEPREFIX set by run-tests.sh)
+set -euo pipefail
+SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=$(realpath "$1")
+export LAYRA_APP="$BUILD/src/LayraApp_artefacts/Release/zantor-layra.exe"
+export LAYRA_SOURCE_DIR="$SOURCE"
+DISPLAY_OF_RUN="$DISPLAY"
+source "$SOURCE/tests/e2e/lib.sh"
+export DISPLAY="$DISPLAY_OF_RUN"
+
+# The settings go where the program puts them on Windows, not to a test folder.
+unset LAYRA_SETTINGS_DIR LAYRA_RUNTIME_DIR
+SETTINGS="$LAYRA_WINEPREFIX/drive_c/ProgramData/OrvexAudio/ZantorPlus/ZantorPlus.conf"
+rm -f "$SETTINGS"
+
+export LAYRA_VIRTUAL_UNIT="Z:$WORK/unit"
+GOLDEN="$SOURCE/tests/data/default-mackie-mplus.bin"
+
+start_app() {
+    "$SOURCE/tools/windows/wine-run.sh" "$LAYRA_APP" "$@" >>"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    APP_PIDS+=("$APP_PID")
+}
+
+start_app
+WIN=$(wait_window "Zantor M" 300) || { cat "$WORK/app.log" >&2; fail "no editor window"; }
+title=$(xdotool getwindowname "$WIN")
+[ "$title" = "Zantor M+/X+ Layra V2.11" ] || fail "the title is '$title'"
+note "window '$title', $(window_size "$WIN")"
+wait_size "$WIN" 1000x576
+[ -n "${LAYRA_WINDOWS_SHOT:-}" ] && { sleep 1; import -window "$WIN" "$LAYRA_WINDOWS_SHOT"; note "screenshot $LAYRA_WINDOWS_SHOT"; }
+focus "$WIN"
+
+# "Connect" opens the port chooser; its "Connect" button takes the one port offered.
+xdotool mousemove --window "$WIN" 372 557 click 1
+DLG=$(wait_window "Select your device" 100) || fail "no port chooser"
+DLG_H=$(window_size "$DLG" | cut -dx -f2)
+xdotool mousemove --window "$DLG" 160 $((DLG_H - 15)) click 1
+wait_gone "Select your device" 50 || fail "the port chooser stayed open"
+
+focus "$WIN"
+xdotool mousemove --window "$WIN" 478 557 click 1
+BOX=$(wait_window "Send Mapping" 100) || fail "no result box"
+note "result box '$(xdotool getwindowname "$BOX")' shown"
+
+[ -f "$WORK/unit/transfer-1.bin" ] || fail "the unit recorded no transfer"
+cmp "$WORK/unit/transfer-1.bin" "$GOLDEN" || fail "the transfer differs from the Linux build's golden bytes"
+note "transfer-1.bin equals $(basename "$GOLDEN") ($(stat -c %s "$GOLDEN") bytes)"
+
+# Its OK button (centred at the bottom): Wine gives a window the keyboard only when the
+# Windows side activates it, so the box is answered with the mouse.
+BOX_SIZE=$(window_size "$BOX")
+xdotool mousemove --window "$BOX" $(( ${BOX_SIZE%x*} / 2 )) $(( ${BOX_SIZE#*x} - 22 )) click 1
+wait_gone "Send Mapping" 50 || { import -window "$BOX" "$WORK/box.png"; cp "$WORK/box.png" /tmp/layra-wine-box.png; fail "the result box stayed open"; }
+focus "$WIN"
+xdotool key Escape
+wait_exit "$APP_PID" 200 || fail "Escape did not end the editor"
+[ -f "$SETTINGS" ] || fail "no settings file at C:\\ProgramData\\OrvexAudio\\ZantorPlus\\ZantorPlus.conf"
+note "settings written to C:\\ProgramData\\OrvexAudio\\ZantorPlus\\ZantorPlus.conf (mode $(settings_current_mode "$SETTINGS"))"
+echo "e2e under Wine: passed"
