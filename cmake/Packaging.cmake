@@ -48,6 +48,41 @@ if(UNIX AND NOT APPLE)
     install(FILES "${LAYRA_PACKAGING_DIR}/copyright" "${CMAKE_BINARY_DIR}/changelog.gz" DESTINATION ${docdir})
 endif()
 
+# The Windows installer (cpack -G NSIS): Program Files, a Start-menu entry, an uninstaller
+# in Apps, the .layra file type opening in the editor with the program's icon.
+if(WIN32)
+    set(CPACK_GENERATOR NSIS)
+    # A 64-bit installer for the 64-bit program: it writes the native registry view and
+    # runs where only 64-bit Windows programs run (Debian's NSIS has the amd64 stubs).
+    set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+    set(CPACK_PACKAGE_FILE_NAME "ZantorLayra-${PROJECT_VERSION}-win64")
+    set(CPACK_PACKAGE_INSTALL_DIRECTORY "Zantor Layra")
+    set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "ZantorLayra")
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+    set(CPACK_NSIS_DISPLAY_NAME "Zantor M+/X+ Layra")
+    set(CPACK_NSIS_PACKAGE_NAME "Zantor M+/X+ Layra")
+    set(CPACK_NSIS_MUI_ICON "${CMAKE_BINARY_DIR}/src/LayraApp_artefacts/JuceLibraryCode/icon.ico")
+    set(CPACK_NSIS_MUI_UNIICON "${CMAKE_BINARY_DIR}/src/LayraApp_artefacts/JuceLibraryCode/icon.ico")
+    set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\zantor-layra.exe")
+    set(CPACK_NSIS_URL_INFO_ABOUT "https://www.orvexaudio.example/")
+    set(CPACK_NSIS_CONTACT "support@orvexaudio.example")
+    set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+    # A shortcut's name is a file name: no slash in it.
+    set(CPACK_PACKAGE_EXECUTABLES "zantor-layra" "Zantor M+ X+ Layra")
+    set(LAYRA_NSIS_CLASS "OrvexAudio.ZantorLayra.Map")
+    set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
+        WriteRegStr HKLM 'Software\\Classes\\.layra' '' '${LAYRA_NSIS_CLASS}'
+        WriteRegStr HKLM 'Software\\Classes\\.layra' 'Content Type' 'application/x-zantor-layra'
+        WriteRegStr HKLM 'Software\\Classes\\${LAYRA_NSIS_CLASS}' '' 'Zantor M+/X+ Layra map'
+        WriteRegStr HKLM 'Software\\Classes\\${LAYRA_NSIS_CLASS}\\DefaultIcon' '' '$INSTDIR\\bin\\zantor-layra.exe,0'
+        WriteRegStr HKLM 'Software\\Classes\\${LAYRA_NSIS_CLASS}\\shell\\open\\command' '' '$\\\"$INSTDIR\\bin\\zantor-layra.exe$\\\" $\\\"%1$\\\"'
+        System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'")
+    set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
+        DeleteRegKey HKLM 'Software\\Classes\\${LAYRA_NSIS_CLASS}'
+        DeleteRegKey HKLM 'Software\\Classes\\.layra'
+        System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'")
+endif()
+
 # The Debian package.
 set(CPACK_PACKAGE_NAME "zantor-layra")
 set(CPACK_PACKAGE_VENDOR "Orvex Audio")
