@@ -5,27 +5,10 @@
 #include "LayraCli.h"
 
 #include <csignal>
-#include <cstring>
+#include "ProgramArguments.h"
 #include "link/VirtualUnit.h"
 #include "model/SettingsLocation.h"
 #include "model/ZantorPlus.h"
-
-// An argument as text: UTF-8 when it is valid UTF-8; otherwise every byte outside ASCII
-// becomes U+FFFD (such a name cannot be a file of ours, and an unchecked conversion would
-// read past the end of the argument).
-static juce::String argumentText (const char* arg)
-{
-    const auto length = (int) std::strlen (arg);
-
-    if (juce::CharPointer_UTF8::isValidString (arg, length))
-        return juce::String::fromUTF8 (arg, length);
-
-    juce::String text;
-    for (int i = 0; i < length; ++i)
-        text << ((unsigned char) arg[i] < 0x80 ? juce::String::charToString ((juce::juce_wchar) arg[i])
-                                               : juce::String::charToString ((juce::juce_wchar) 0xfffd));
-    return text;
-}
 
 int main (int argc, char** argv)
 {
@@ -47,9 +30,8 @@ int main (int argc, char** argv)
     fillPitchBendLabels();
     installVirtualUnitFromEnvironment();
 
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (argumentText (argv[i]));
+    ProgramArguments::prepareConsole();
+    const auto args = ProgramArguments::get (argc, argv);
 
     juce::MemoryOutputStream out, err;
     const int status = runLayraCli (args, out, err);

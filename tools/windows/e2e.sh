@@ -27,6 +27,12 @@ start_app() {
     APP_PIDS+=("$APP_PID")
 }
 
+# A map in a folder whose name has spaces and letters outside ASCII, for the hand-over.
+MAPS="$WORK/maps/Mäps für Studio"
+mkdir -p "$MAPS"
+"$SOURCE/tools/windows/wine-run.sh" "$BUILD/src/layra-cli.exe" defaults pro-tools -o "Z:$MAPS/zweite Karte é.layra"
+[ -f "$MAPS/zweite Karte é.layra" ] || fail "layra-cli.exe did not write to a path outside ASCII"
+
 start_app
 WIN=$(wait_window "Zantor M" 300) || { cat "$WORK/app.log" >&2; fail "no editor window"; }
 title=$(xdotool getwindowname "$WIN")
@@ -55,11 +61,24 @@ note "transfer-1.bin equals $(basename "$GOLDEN") ($(stat -c %s "$GOLDEN") bytes
 # Its OK button (centred at the bottom): Wine gives a window the keyboard only when the
 # Windows side activates it, so the box is answered with the mouse.
 BOX_SIZE=$(window_size "$BOX")
-xdotool mousemove --window "$BOX" $(( ${BOX_SIZE%x*} / 2 )) $(( ${BOX_SIZE#*x} - 22 )) click 1
-wait_gone "Send Mapping" 50 || { import -window "$BOX" "$WORK/box.png"; cp "$WORK/box.png" /tmp/layra-wine-box.png; fail "the result box stayed open"; }
+for _ in 1 2 3 4 5; do
+    xdotool mousemove --window "$BOX" $(( ${BOX_SIZE%x*} / 2 )) $(( ${BOX_SIZE#*x} - 38 )) sleep 0.2 click 1
+    wait_gone "Send Mapping" 30 && break
+done
+wait_gone "Send Mapping" 30 || { import -window "$BOX" "$WORK/box.png"; cp "$WORK/box.png" /tmp/layra-wine-box.png; fail "the result box stayed open"; }
+# A second start with a file: it hands the file to the running editor and ends.
+FIRST=$APP_PID
+"$SOURCE/tools/windows/wine-run.sh" "$LAYRA_APP" "Z:$MAPS/zweite Karte é.layra" >>"$WORK/app.log" 2>&1 ||
+    fail "the second start failed"
+kill -0 "$FIRST" || fail "the first editor ended"
+[ "$(xdotool search --onlyvisible --name "Zantor M" | wc -l)" = 1 ] || fail "a second editor window opened"
+note "a second start handed its file over and ended"
+
 focus "$WIN"
 xdotool key Escape
 wait_exit "$APP_PID" 200 || fail "Escape did not end the editor"
+MODE=$(settings_current_mode "$SETTINGS")
+[ "$MODE" = "pro-tools" ] || fail "the handed-over file was not loaded (mode '$MODE')"
 [ -f "$SETTINGS" ] || fail "no settings file at C:\\ProgramData\\OrvexAudio\\ZantorPlus\\ZantorPlus.conf"
-note "settings written to C:\\ProgramData\\OrvexAudio\\ZantorPlus\\ZantorPlus.conf (mode $(settings_current_mode "$SETTINGS"))"
+note "settings written to C:\\ProgramData\\OrvexAudio\\ZantorPlus\\ZantorPlus.conf (mode $MODE: the handed-over file)"
 echo "e2e under Wine: passed"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The command-line tool's arguments as the system gives them, and its console set up for
+// the text it prints.
+//
+// On Linux an argument is bytes: UTF-8 when it is valid UTF-8; otherwise every byte
+// outside ASCII becomes U+FFFD (such a name cannot be a file of ours, and an unchecked
+// conversion would read past the end of the argument). On Windows the arguments are read
+// from the wide-character command line, so names outside the ANSI code page arrive whole,
+// and the console is told that the tool prints UTF-8.
+namespace ProgramArguments
+{
+    juce::StringArray get (int argc, char** argv);
+    juce::String fromBytes (const char* argument);
+    void prepareConsole();
+}
