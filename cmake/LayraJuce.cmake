@@ -79,3 +79,7 @@ elseif(WIN32)
         gdi32 user32 winmm wininet ws2_32 wsock32 shlwapi version imm32 ole32 oleaut32
         comdlg32 uuid dxgi shell32 advapi32 rpcrt4 comctl32)
 endif()
+
+# The toolkit's headers that every source file of ours reads (precompiled, see src/).
+option(LAYRA_PRECOMPILED_HEADERS "Precompile the toolkit's headers" ON)
+set(LAYRA_PCH_HEADERS <juce_gui_basics/juce_gui_basics.h> <juce_audio_devices/juce_audio_devices.h>)
