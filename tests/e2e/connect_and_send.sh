@@ -11,17 +11,7 @@ start_x
 start_app
 WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
 wait_size "$WIN" 1000x576
-focus "$WIN"
-
-# "Connect" (bottom row) opens the port chooser.
-xdotool mousemove --window "$WIN" 372 557 click 1
-DLG=$(wait_window "Select your device" 50) || fail "no port chooser"
-note "port chooser open"
-# Its "Connect" button, in the 30-pixel strip along the bottom; the first (and only)
-# port is selected already.
-DLG_H=$(window_size "$DLG" | cut -dx -f2)
-xdotool mousemove --window "$DLG" 160 $((DLG_H - 15)) click 1
-wait_gone "Select your device" 30 || fail "the port chooser stayed open"
+connect_first_port "$WIN"
 
 # "Send Data".
 focus "$WIN"

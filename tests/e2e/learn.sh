@@ -11,13 +11,7 @@ export LAYRA_VIRTUAL_UNIT="$WORK/unit"
 start_x
 start_app
 WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
-focus "$WIN"
-
-xdotool mousemove --window "$WIN" 372 557 click 1
-DLG=$(wait_window "Select your device" 50) || fail "no port chooser"
-DLG_H=$(window_size "$DLG" | cut -dx -f2)
-xdotool mousemove --window "$DLG" 160 $((DLG_H - 15)) click 1
-wait_gone "Select your device" 30 || fail "the port chooser stayed open"
+connect_first_port "$WIN"
 
 focus "$WIN"
 xdotool mousemove --window "$WIN" 990 10

@@ -48,6 +48,43 @@ start_app() {
     APP_PIDS+=("$APP_PID")
 }
 
+# "Connect" in the bottom row opens the port chooser; its own "Connect" button, in the
+# 30-pixel strip along the chooser's bottom, takes the port selected: the first and only
+# one the virtual unit offers.
+connect_first_port() {
+    local win="$1" dlg height
+    focus "$win"
+    xdotool mousemove --window "$win" 372 557 click 1
+    dlg=$(wait_window "Select your device" 100) || fail "no port chooser"
+    note "port chooser open"
+    height=$(window_size "$dlg" | cut -dx -f2)
+    xdotool mousemove --window "$dlg" 160 $((height - 15)) click 1
+    wait_gone "Select your device" 50 || fail "the port chooser stayed open"
+}
+
+# Answers a message box with the mouse: its one button is centred at its bottom. Under
+# Wine on a bare X server taking the box down takes seconds (destroying the toolkit's
+# drop-shadow windows around it: about ten here, more on a busy machine), and a second
+# click in that time lands on whatever is under the box once it has gone. So one click,
+# then a long wait until the box's window no longer exists; only a box still open after
+# that is clicked again. Returns 1 if it is still there after three clicks.
+click_box_button() {
+    local name="$1" box size under
+    for attempt in 1 2 3; do
+        box=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
+        [ -n "$box" ] || return 0
+        [ "$attempt" = 1 ] || xdotool windowraise "$box" 2>/dev/null || true
+        size=$(window_size "$box")
+        xdotool mousemove --window "$box" $(( ${size%x*} / 2 )) $(( ${size#*x} - 38 ))
+        sleep 0.2
+        under=$(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')
+        xdotool click 1
+        for _ in $(seq 1 600); do xwininfo -id "$box" >/dev/null 2>&1 || return 0; sleep 0.1; done
+        note "click $attempt on box $box ($size): still open after 60 s, the pointer was over window $under"
+    done
+    return 1
+}
+
 # Escape in the window, the editor with that pid ends, and the mode it held at the end
 # (from the settings file it wrote on the way out) is printed.
 quit_and_print_mode() {

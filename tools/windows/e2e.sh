@@ -40,14 +40,7 @@ title=$(xdotool getwindowname "$WIN")
 note "window '$title', $(window_size "$WIN")"
 wait_size "$WIN" 1000x576
 [ -n "${LAYRA_WINDOWS_SHOT:-}" ] && { sleep 1; import -window "$WIN" "$LAYRA_WINDOWS_SHOT"; note "screenshot $LAYRA_WINDOWS_SHOT"; }
-focus "$WIN"
-
-# "Connect" opens the port chooser; its "Connect" button takes the one port offered.
-xdotool mousemove --window "$WIN" 372 557 click 1
-DLG=$(wait_window "Select your device" 100) || fail "no port chooser"
-DLG_H=$(window_size "$DLG" | cut -dx -f2)
-xdotool mousemove --window "$DLG" 160 $((DLG_H - 15)) click 1
-wait_gone "Select your device" 50 || fail "the port chooser stayed open"
+connect_first_port "$WIN"
 
 focus "$WIN"
 xdotool mousemove --window "$WIN" 478 557 click 1
@@ -58,14 +51,10 @@ note "result box '$(xdotool getwindowname "$BOX")' shown"
 cmp "$WORK/unit/transfer-1.bin" "$GOLDEN" || fail "the transfer differs from the Linux build's golden bytes"
 note "transfer-1.bin equals $(basename "$GOLDEN") ($(stat -c %s "$GOLDEN") bytes)"
 
-# Its OK button (centred at the bottom): Wine gives a window the keyboard only when the
-# Windows side activates it, so the box is answered with the mouse.
-BOX_SIZE=$(window_size "$BOX")
-for _ in 1 2 3 4 5; do
-    xdotool mousemove --window "$BOX" $(( ${BOX_SIZE%x*} / 2 )) $(( ${BOX_SIZE#*x} - 38 )) sleep 0.2 click 1
-    wait_gone "Send Mapping" 30 && break
-done
-wait_gone "Send Mapping" 30 || { import -window "$BOX" "$WORK/box.png"; cp "$WORK/box.png" /tmp/layra-wine-box.png; fail "the result box stayed open"; }
+# Wine gives a window the keyboard only when the Windows side activates it, so the box
+# is answered with the mouse.
+click_box_button "Send Mapping" || fail "the result box stayed open"
+
 # A second start with a file: it hands the file to the running editor and ends.
 FIRST=$APP_PID
 "$SOURCE/tools/windows/wine-run.sh" "$LAYRA_APP" "Z:$MAPS/zweite Karte é.layra" >>"$WORK/app.log" 2>&1 ||
@@ -74,7 +63,11 @@ kill -0 "$FIRST" || fail "the first editor ended"
 [ "$(xdotool search --onlyvisible --name "Zantor M" | wc -l)" = 1 ] || fail "a second editor window opened"
 note "a second start handed its file over and ended"
 
+# A click on the empty corner right of the command buttons activates the window again
+# for Wine before the key.
 focus "$WIN"
+xdotool mousemove --window "$WIN" 900 500 click 1
+sleep 1
 xdotool key Escape
 wait_exit "$APP_PID" 200 || fail "Escape did not end the editor"
 MODE=$(settings_current_mode "$SETTINGS")
