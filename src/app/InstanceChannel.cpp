@@ -440,19 +440,4 @@ bool InstanceChannel::sendToRunningInstance (const juce::String& commandLine, in
     }
 }
 
-#else
-
-// Windows: the toolkit's own single-instance mechanism forwards the command line.
-struct InstanceChannel::Server {};
-bool InstanceChannel::isNeeded()                                 { return false; }
-juce::File InstanceChannel::defaultFolder()                      { return {}; }
-InstanceChannel::InstanceChannel (juce::File f) : folder (std::move (f)) {}
-InstanceChannel::~InstanceChannel() = default;
-bool InstanceChannel::isFirstInstance() const                    { return true; }
-bool InstanceChannel::startListening (Handler)                   { return false; }
-bool InstanceChannel::isListening() const                        { return false; }
-bool InstanceChannel::sendToRunningInstance (const juce::String&, int) const { return false; }
-juce::File InstanceChannel::getSocketFile() const                { return {}; }
-int InstanceChannel::getNumOpenConnections() const               { return 0; }
-
 #endif

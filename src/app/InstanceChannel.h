@@ -2,9 +2,18 @@
 
 // One editor per user, and the hand-over of a second start's command line to it.
 //
-// The toolkit detects a second instance and forwards its command line on Windows and
-// macOS; on Linux and the BSDs it does neither safely, so this channel does both there.
-// Everything lives in one folder private to the user: $XDG_RUNTIME_DIR/zantor-layra,
+// On macOS the toolkit detects a second instance and forwards its command line. On Linux
+// and the BSDs it does neither safely, and on Windows it forwards the command line as it
+// was typed (a relative path then means a file in the running editor's folder) and locks
+// the whole machine, so this channel does both there.
+//
+// Windows (InstanceChannel_windows.cpp): the lock is a named mutex in the session's own
+// namespace, named after the folder below (so per user, and per test run); the hand-over
+// is the toolkit's broadcast to the session's programs, marked with that name, of at most
+// maxMessageBytes.
+//
+// Linux and the BSDs: everything lives in one folder private to the user:
+// $XDG_RUNTIME_DIR/zantor-layra,
 // else zantor-layra-<uid> in the temporary folder, created 0700 and used only when it
 // belongs to the user and nobody else can enter it. The lock is an advisory lock on a
 // file in that folder (released by the system when the editor ends, however it ends);
@@ -30,7 +39,8 @@ public:
     static bool isNeeded();
 
     // The user's private folder: LAYRA_RUNTIME_DIR when set (tests, several desktops),
-    // else as described above.
+    // else as described above (on Windows: zantor-layra in the user's local application
+    // data, which names the lock and is not created).
     static juce::File defaultFolder();
 
     // Takes the lock in the folder (creating the folder when needed). When the folder
@@ -55,10 +65,15 @@ public:
     juce::File getSocketFile() const;
     int getNumOpenConnections() const;
 
+    // Windows: the broadcast text that hands a command line to the editor holding the lock
+    // named by this folder.
+    static juce::String makeHandOverBroadcast (const juce::File& folder, const juce::String& commandLine);
+
 private:
     struct Server;
     juce::File folder;
     int lockFd = -1;
+    void* lockHandle = nullptr;
     bool usable = false, first = true;
     std::unique_ptr<Server> server;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "app/CommandLineFiles.h"
 #include "app/InstanceChannel.h"
 
 #if JUCE_LINUX || JUCE_BSD
@@ -284,6 +285,65 @@ TEST_F (InstanceChannelTest, AnotherUserStartsAnEditorOfItsOwn)
     // And the lock of ours was never touched: a second start of ours still finds us.
     InstanceChannel second;
     EXPECT_FALSE (second.isFirstInstance());
+}
+
+#elif JUCE_WINDOWS
+
+namespace
+{
+    // Runs the message loop until the condition holds or the time is up.
+    bool waitFor (const std::function<bool()>& condition, int ms = 3000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return condition();
+    }
+}
+
+// The lock is named after the folder: one editor per folder, released with the channel.
+// What the session's programs broadcast reaches the editor only when it is a hand-over
+// for its own lock and within the size limit. (The broadcast itself goes to the other
+// processes of the session; the end-to-end run under Wine covers it.)
+TEST (InstanceChannelWindows, OneEditorPerLockAndOnlyItsOwnHandOversReachIt)
+{
+    const auto root = juce::File::createTempFile ("instance");
+    ASSERT_TRUE (root.createDirectory());
+    const auto folder = root.getChildFile ("runtime"), otherFolder = root.getChildFile ("other");
+
+    juce::StringArray received;
+    {
+        InstanceChannel first (folder);
+        ASSERT_TRUE (first.isFirstInstance());
+        ASSERT_TRUE (first.startListening ([&] (const juce::String& line) { received.add (line); }));
+
+        InstanceChannel second (folder);
+        EXPECT_FALSE (second.isFirstInstance());
+        EXPECT_FALSE (second.startListening ([] (const juce::String&) {}));
+
+        InstanceChannel other (otherFolder);
+        EXPECT_TRUE (other.isFirstInstance());
+
+        auto* mm = juce::MessageManager::getInstance();
+        const auto line = CommandLineFiles::encodeForHandOver ({ juce::String::fromUTF8 ("été.layra") },
+                                                               juce::File ("C:\\Users\\ana\\Mes mappings"));
+        mm->deliverBroadcastMessage ("another program/" + line);
+        mm->deliverBroadcastMessage (InstanceChannel::makeHandOverBroadcast (otherFolder, "for the other lock"));
+        mm->deliverBroadcastMessage (InstanceChannel::makeHandOverBroadcast (folder, juce::String::repeatedString ("x", InstanceChannel::maxMessageBytes)));
+        mm->deliverBroadcastMessage (InstanceChannel::makeHandOverBroadcast (folder, line));
+
+        ASSERT_TRUE (waitFor ([&] { return received.size() == 1; }));
+        waitFor ([] { return false; }, 200);
+        ASSERT_EQ (received.size(), 1);
+        EXPECT_EQ (received[0], line);
+        EXPECT_TRUE (second.sendToRunningInstance ("C:\\a.layra"));
+    }
+
+    InstanceChannel next (folder);
+    EXPECT_TRUE (next.isFirstInstance());
+    root.deleteRecursively();
 }
 
 #endif

@@ -55,9 +55,10 @@ note "transfer-1.bin equals $(basename "$GOLDEN") ($(stat -c %s "$GOLDEN") bytes
 # is answered with the mouse.
 click_box_button "Send Mapping" || fail "the result box stayed open"
 
-# A second start with a file: it hands the file to the running editor and ends.
+# A second start with a file named relative to the folder it is made in: it hands the
+# file to the running editor (which runs in another folder) and ends.
 FIRST=$APP_PID
-"$SOURCE/tools/windows/wine-run.sh" "$LAYRA_APP" "Z:$MAPS/zweite Karte é.layra" >>"$WORK/app.log" 2>&1 ||
+(cd "$MAPS" && "$SOURCE/tools/windows/wine-run.sh" "$LAYRA_APP" "zweite Karte é.layra") >>"$WORK/app.log" 2>&1 ||
     fail "the second start failed"
 kill -0 "$FIRST" || fail "the first editor ended"
 [ "$(xdotool search --onlyvisible --name "Zantor M" | wc -l)" = 1 ] || fail "a second editor window opened"

@@ -1,0 +1,136 @@
+// Windows: one editor per user and session, and the hand-over of a second start's command
+// line to it (see InstanceChannel.h).
+
+#include "InstanceChannel.h"
+
+#if JUCE_WINDOWS
+
+#include <windows.h>
+
+namespace
+{
+    // Marks a hand-over among everything the toolkit's programs broadcast in the session;
+    // the lock's name follows it, then a line break and the command line.
+    const char* const broadcastTag = "zantor-layra 1 ";
+
+    // Names the lock after the folder: per user (the default folder is the user's own) and
+    // per test run (LAYRA_RUNTIME_DIR), in the session's own namespace.
+    juce::String lockNameFor (const juce::File& folder)
+    {
+        const auto path = folder.getFullPathName().toLowerCase();
+        return "zantor-layra-" + juce::String::toHexString ((juce::int64) path.hashCode64())
+             + "-" + juce::String::toHexString (path.length());
+    }
+}
+
+struct InstanceChannel::Server : public juce::ActionListener
+{
+    Server (const juce::String& lock, Handler h) : prefix (broadcastTag + lock + "\n"), handler (std::move (h))
+    {
+        juce::MessageManager::getInstance()->registerBroadcastListener (this);
+    }
+
+    ~Server() override
+    {
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+            mm->deregisterBroadcastListener (this);
+    }
+
+    // Runs on the message thread. Everything else the session's programs broadcast, and a
+    // hand-over past the size limit, is ignored.
+    void actionListenerCallback (const juce::String& message) override
+    {
+        if (! message.startsWith (prefix) || message.getNumBytesAsUTF8() > (size_t) maxMessageBytes)
+            return;
+
+        if (handler)
+            handler (message.substring (prefix.length()));
+    }
+
+    const juce::String prefix;
+    Handler handler;
+};
+
+bool InstanceChannel::isNeeded() { return true; }
+
+juce::File InstanceChannel::defaultFolder()
+{
+    const auto own = juce::SystemStats::getEnvironmentVariable ("LAYRA_RUNTIME_DIR", {});
+
+    if (own.isNotEmpty())
+        return juce::File (own);
+
+    return juce::File::getSpecialLocation (juce::File::windowsLocalAppData).getChildFile ("zantor-layra");
+}
+
+juce::String InstanceChannel::makeHandOverBroadcast (const juce::File& lockFolder, const juce::String& commandLine)
+{
+    return broadcastTag + lockNameFor (lockFolder) + "\n" + commandLine;
+}
+
+InstanceChannel::InstanceChannel (juce::File f) : folder (std::move (f))
+{
+    if (folder.getFullPathName().isEmpty())
+        return;
+
+    // "Local\" is the session's namespace. The system releases the mutex with the process,
+    // however it ends.
+    const auto name = "Local\\" + lockNameFor (folder);
+    auto handle = ::CreateMutexW (nullptr, FALSE, name.toWideCharPointer());
+
+    if (handle == nullptr)
+        return;
+
+    usable = true;
+
+    if (::GetLastError() == ERROR_ALREADY_EXISTS)
+    {
+        ::CloseHandle (handle);
+        first = false;
+        return;
+    }
+
+    lockHandle = handle;
+}
+
+InstanceChannel::~InstanceChannel()
+{
+    server = nullptr;
+
+    if (lockHandle != nullptr)
+        ::CloseHandle ((HANDLE) lockHandle);
+}
+
+bool InstanceChannel::isFirstInstance() const { return first; }
+
+bool InstanceChannel::startListening (Handler handler)
+{
+    if (! usable || ! first || server != nullptr)
+        return false;
+
+    server = std::make_unique<Server> (lockNameFor (folder), std::move (handler));
+    return true;
+}
+
+bool InstanceChannel::isListening() const { return server != nullptr; }
+
+// The toolkit's broadcast waits until each program of the session has taken the message
+// (up to its own limit); whether one of them was the running editor is not reported.
+bool InstanceChannel::sendToRunningInstance (const juce::String& commandLine, int) const
+{
+    if (! usable || first)
+        return false;
+
+    const auto message = makeHandOverBroadcast (folder, commandLine);
+
+    if (message.getNumBytesAsUTF8() > (size_t) maxMessageBytes)
+        return false;
+
+    juce::MessageManager::broadcastMessage (message);
+    return true;
+}
+
+juce::File InstanceChannel::getSocketFile() const { return {}; }
+int InstanceChannel::getNumOpenConnections() const { return 0; }
+
+#endif
