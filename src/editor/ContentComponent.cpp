@@ -250,9 +250,14 @@ void ContentComponent::resized()
 {
     const int h = getHeight();
 
-    // The unit's pictures keep the frame under them: a new size redraws it.
-    mainBackground.setBackdrop ([this] (juce::Graphics& g) { paintBackdrop (g, false); });
-    extenderBackground.setBackdrop ([this] (juce::Graphics& g) { paintBackdrop (g, true); });
+    // The unit's pictures keep the frame under them: a new size redraws it (and only a new
+    // size: setting the backdrop drops what the pictures have packed).
+    if (getLocalBounds() != backdropSize)
+    {
+        backdropSize = getLocalBounds();
+        mainBackground.setBackdrop ([this] (juce::Graphics& g) { paintBackdrop (g, false); });
+        extenderBackground.setBackdrop ([this] (juce::Graphics& g) { paintBackdrop (g, true); });
+    }
 
     protocolSelector.setBounds (50, h - 95, 110, 22);
     modeSelector.setBounds (168, h - 95, 140, 22);

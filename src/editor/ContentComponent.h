@@ -154,6 +154,7 @@ private:
     void on_firmware_upgrade();
 
     PanelPicture mainBackground, extenderBackground, mainSwitch, extenderSwitch, logo;
+    juce::Rectangle<int> backdropSize; // the size the pictures' backdrops were set for
 
     bool switchHover = false;
     bool logoHover = false;

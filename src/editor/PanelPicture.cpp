@@ -75,16 +75,34 @@ void PanelPicture::flatten (const juce::Image& full, Decoded& into) const
     int left = full.getWidth(), top = full.getHeight(), right = 0, bottom = 0;
     {
         const juce::Image::BitmapData pixels (full, juce::Image::BitmapData::readOnly);
+        const bool argb = full.getFormat() == juce::Image::ARGB;
+        const auto alphaAt = [&] (int x, int y) -> juce::uint8
+        {
+            return argb ? reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha()
+                        : pixels.getPixelColour (x, y).getAlpha();
+        };
 
+        // Each row from both ends: the first and the last pixel that shows.
         for (int y = 0; y < full.getHeight(); ++y)
-            for (int x = 0; x < full.getWidth(); ++x)
-                if (pixels.getPixelColour (x, y).getAlpha() != 0)
-                {
-                    left = juce::jmin (left, x);
-                    right = juce::jmax (right, x + 1);
-                    top = juce::jmin (top, y);
-                    bottom = juce::jmax (bottom, y + 1);
-                }
+        {
+            int x = 0;
+
+            while (x < full.getWidth() && alphaAt (x, y) == 0)
+                ++x;
+
+            if (x == full.getWidth())
+                continue;
+
+            int end = full.getWidth();
+
+            while (alphaAt (end - 1, y) == 0)
+                --end;
+
+            left = juce::jmin (left, x);
+            right = juce::jmax (right, end);
+            top = juce::jmin (top, y);
+            bottom = y + 1;
+        }
     }
 
     if (right <= left || bottom <= top)

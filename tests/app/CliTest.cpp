@@ -35,8 +35,34 @@ namespace
         if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
             return r;
 
-        r.out = process.readAllProcessOutput();
-        process.waitForProcessToFinish (30000);
+        // The toolkit's readAllProcessOutput() can stop short on Windows: it ends when it
+        // finds the pipe empty and then the process gone, and a process that writes and
+        // ends between those two looks has its output dropped. So the pipe is read until
+        // it is found empty after the process was seen to have ended. (Once it has ended,
+        // isRunning() is not asked again: on POSIX a second ask loses the exit code.)
+        juce::MemoryOutputStream out;
+        const auto giveUp = juce::Time::getMillisecondCounter() + 30000;
+        bool ended = false;
+
+        for (;;)
+        {
+            ended = ended || ! process.isRunning();
+            char buffer[512];
+            const int n = process.readProcessOutput (buffer, sizeof (buffer));
+
+            if (n > 0)
+                out.write (buffer, (size_t) n);
+            else if (ended || juce::Time::getMillisecondCounter() > giveUp)
+                break;
+            else
+                juce::Thread::sleep (1);
+        }
+
+        r.out = out.toString();
+
+        if (! ended)
+            process.waitForProcessToFinish (30000);
+
         r.status = (int) process.getExitCode();
         return r;
     }
