@@ -25,7 +25,8 @@ namespace
 
 struct InstanceChannel::Server : public juce::ActionListener
 {
-    Server (const juce::String& lock, Handler h) : prefix (broadcastTag + lock + "\n"), handler (std::move (h))
+    Server (const juce::File& lockFolder, Handler h)
+        : prefix (makeHandOverBroadcast (lockFolder, {})), handler (std::move (h))
     {
         juce::MessageManager::getInstance()->registerBroadcastListener (this);
     }
@@ -108,7 +109,7 @@ bool InstanceChannel::startListening (Handler handler)
     if (! usable || ! first || server != nullptr)
         return false;
 
-    server = std::make_unique<Server> (lockNameFor (folder), std::move (handler));
+    server = std::make_unique<Server> (folder, std::move (handler));
     return true;
 }
 

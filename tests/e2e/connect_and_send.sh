@@ -13,16 +13,8 @@ WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
 wait_size "$WIN" 1000x576
 connect_first_port "$WIN"
 
-# "Send Data".
-focus "$WIN"
-xdotool mousemove --window "$WIN" 478 557 click 1
-BOX=$(wait_window "Send Mapping" 50) || fail "no result box"
-note "result box '$(xdotool getwindowname "$BOX")' shown"
-
-[ -f "$LAYRA_VIRTUAL_UNIT/transfer-1.txt" ] || fail "the unit recorded no transfer"
-cmp "$LAYRA_VIRTUAL_UNIT/transfer-1.bin" "$GOLDEN" || fail "the transfer differs from the golden bytes"
+send_data_to_unit "$WIN" "$LAYRA_VIRTUAL_UNIT" "$GOLDEN"
 grep -q "closing message: 9E 7F 7F" "$LAYRA_VIRTUAL_UNIT/transfer-1.txt" || fail "no closing message recorded"
-note "transfer-1.bin equals $(basename "$GOLDEN") ($(stat -c %s "$GOLDEN") bytes)"
 
 focus "$BOX"
 xdotool key Return

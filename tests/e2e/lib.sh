@@ -62,6 +62,19 @@ connect_first_port() {
     wait_gone "Select your device" 50 || fail "the port chooser stayed open"
 }
 
+# "Send Data" in the bottom row: the result box appears (its id in BOX) and the first
+# transfer the virtual unit in UNIT_FOLDER recorded equals the GOLDEN bytes.
+send_data_to_unit() {
+    local win="$1" unit="$2" golden="$3"
+    focus "$win"
+    xdotool mousemove --window "$win" 478 557 click 1
+    BOX=$(wait_window "Send Mapping" 100) || fail "no result box"
+    note "result box '$(xdotool getwindowname "$BOX")' shown"
+    [ -f "$unit/transfer-1.bin" ] || fail "the unit recorded no transfer"
+    cmp "$unit/transfer-1.bin" "$golden" || fail "the transfer differs from the golden bytes"
+    note "transfer-1.bin equals $(basename "$golden") ($(stat -c %s "$golden") bytes)"
+}
+
 # Answers a message box with the mouse: its one button is centred at its bottom. Under
 # Wine on a bare X server taking the box down takes seconds (destroying the toolkit's
 # drop-shadow windows around it: about ten here, more on a busy machine), and a second

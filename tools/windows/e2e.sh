@@ -42,14 +42,7 @@ wait_size "$WIN" 1000x576
 [ -n "${LAYRA_WINDOWS_SHOT:-}" ] && { sleep 1; import -window "$WIN" "$LAYRA_WINDOWS_SHOT"; note "screenshot $LAYRA_WINDOWS_SHOT"; }
 connect_first_port "$WIN"
 
-focus "$WIN"
-xdotool mousemove --window "$WIN" 478 557 click 1
-BOX=$(wait_window "Send Mapping" 100) || fail "no result box"
-note "result box '$(xdotool getwindowname "$BOX")' shown"
-
-[ -f "$WORK/unit/transfer-1.bin" ] || fail "the unit recorded no transfer"
-cmp "$WORK/unit/transfer-1.bin" "$GOLDEN" || fail "the transfer differs from the Linux build's golden bytes"
-note "transfer-1.bin equals $(basename "$GOLDEN") ($(stat -c %s "$GOLDEN") bytes)"
+send_data_to_unit "$WIN" "$WORK/unit" "$GOLDEN"
 
 # Wine gives a window the keyboard only when the Windows side activates it, so the box
 # is answered with the mouse.
