@@ -99,7 +99,7 @@ case "${1:-}" in
             echo "== fuzz_$t for ${seconds}s"
             set +e
             (cd "$work" && TMPDIR="$work" "$OLDPWD/build-fuzz/tests/fuzz/fuzz_$t" "$work" "$OLDPWD/tests/fuzz/corpus/$t" \
-                -dict="$OLDPWD/tests/fuzz/xml.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+                -dict="$OLDPWD/tests/fuzz/xml.dict" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
                 -print_final_stats=1) >"$work.log" 2>&1
             status=$?
             set -e

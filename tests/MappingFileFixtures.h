@@ -89,3 +89,65 @@ inline std::vector<HostileFile> hostileMapFiles()
     files.push_back ({ "no-controls.layra", "<map mode=\"usrdef-hui\"><something/></map>" });
     return files;
 }
+
+// The shapes of mapping file that cost a reader the most within the limits of a mapping
+// file (1 MiB, 10,000 elements, 64 levels), each about `bytes` long.
+inline std::vector<HostileFile> heavyMapFiles (int bytes = 1024 * 1024 - 64)
+{
+    std::vector<HostileFile> files;
+    const juce::String head ("<map mode=\"usrdef-mcp\" name=\"x\" protocol=\"0\"><controls>");
+    const juce::String tail ("</controls></map>");
+    const int room = bytes - head.length() - tail.length();
+
+    auto control = [] (int n)
+    {
+        return "<control id=\"" + juce::String (n % 89 + 1) + "\" kind=\"knob\" type=\"cc\" chan=\"1\" value=\"200abc\" value1=\"0\" value2=\"0\" velo=\"9\"/>";
+    };
+
+    // Character data in the smallest pieces the parser hands out: line breaks, and
+    // character references.
+    files.push_back ({ "line-breaks.layra", head + juce::String::repeatedString ("\n", room) + tail });
+    files.push_back ({ "references.layra", head + juce::String::repeatedString ("&#10;", room / 5) + tail });
+
+    // Distinct attributes on one element, as many as fit.
+    {
+        juce::MemoryOutputStream out;
+        const int count = room / 10;
+
+        for (int i = 0; i < count; ++i)
+            out << " a" << juce::String::toHexString (count - i) << "=\"\"";
+
+        files.push_back ({ "attributes.layra", head + "<control id=\"1\"" + out.toString() + "/>" + tail });
+    }
+
+    // As many controls as there may be elements, with text between them.
+    {
+        juce::MemoryOutputStream out;
+        const int controls = juce::jmin (9990, room / (control (88).length() + 2));
+
+        for (int i = 0; i < controls; ++i)
+            out << control (i) << "\n ";
+
+        files.push_back ({ "controls.layra", head + out.toString() + tail });
+    }
+
+    // Elements nested to the deepest level allowed, as many as there may be, with text
+    // around each.
+    {
+        juce::MemoryOutputStream out;
+        const int depth = 61, pieces = 9990 / depth;
+        const auto text = juce::String::repeatedString ("x", juce::jmax (1, room / (pieces * depth * 2) - 5));
+
+        for (int p = 0; p < pieces; ++p)
+        {
+            for (int d = 0; d < depth; ++d) out << "<a>" << text;
+            for (int d = 0; d < depth; ++d) out << "</a>" << text;
+        }
+
+        files.push_back ({ "deep.layra", head + out.toString() + tail });
+    }
+
+    // One attribute value as long as the file allows.
+    files.push_back ({ "long-value.layra", head + "<control id=\"1\" value=\"" + juce::String::repeatedString ("7", room - 40) + "\"/>" + tail });
+    return files;
+}

@@ -34,7 +34,13 @@ int main (int argc, char** argv)
     const auto args = ProgramArguments::get (argc, argv);
 
     juce::MemoryOutputStream out, err;
-    const int status = runLayraCli (args, out, err);
+    int status = 2;
+
+    // A name that is not UTF-8 would be looked for under another name: say so instead.
+    if (const auto bad = ProgramArguments::checkNames (argc, argv); bad.isNotEmpty())
+        err << "layra-cli: " << bad << "\n";
+    else
+        status = runLayraCli (args, out, err);
 
     std::fwrite (out.getData(), 1, out.getDataSize(), stdout);
     std::fwrite (err.getData(), 1, err.getDataSize(), stderr);

@@ -6,6 +6,7 @@
 #include "WindowEventPump.h"
 
 #include "editor/ContentComponent.h"
+#include "editor/UserDialogs.h"
 #include "link/MidiPorts.h"
 #include "link/VirtualUnit.h"
 #include "model/ProductInfo.h"
@@ -33,7 +34,7 @@ void MainApp::initialise (const juce::String&)
             // A second start: hand the files it names to the running editor (relative
             // paths made absolute here, in the folder this start was made in) and end.
             instanceChannel->sendToRunningInstance (CommandLineFiles::encodeForHandOver (
-                getCommandLineParameterArray(), juce::File::getCurrentWorkingDirectory()));
+                CommandLineFiles::ofThisProcess(), juce::File::getCurrentWorkingDirectory()));
             quit();
             return;
         }
@@ -63,18 +64,23 @@ void MainApp::initialise (const juce::String&)
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion());
     initialised = true;
 
-    openFileFrom (getCommandLineParameterArray());
+    openFileFrom (CommandLineFiles::ofThisProcess());
 }
 
 void MainApp::openFileFrom (const juce::StringArray& arguments)
 {
-    const auto file = CommandLineFiles::firstExistingFile (arguments, juce::File::getCurrentWorkingDirectory());
+    const auto opening = CommandLineFiles::firstToOpen (arguments, juce::File::getCurrentWorkingDirectory());
 
-    if (file == juce::File() || mainWindow == nullptr)
+    if (mainWindow == nullptr)
         return;
 
-    if (auto* content = dynamic_cast<ContentComponent*> (mainWindow->getContentComponent()))
-        content->load_mapping_file (file);
+    auto* content = dynamic_cast<ContentComponent*> (mainWindow->getContentComponent());
+
+    if (content != nullptr && opening.problem.isNotEmpty())
+        UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load Mapping",
+                                                "Could not load mapping data\n" + opening.problem, content);
+    else if (content != nullptr && opening.file != juce::File())
+        content->load_mapping_file (opening.file);
 }
 
 void MainApp::shutdown()

@@ -15,4 +15,13 @@ namespace ProgramArguments
     juce::StringArray get (int argc, char** argv);
     juce::String fromBytes (const char* argument);
     void prepareConsole();
+
+    // The argument as readable text with every byte that is not part of valid UTF-8
+    // written as \xNN ("caf\xE9.layra"); empty when the argument is valid UTF-8.
+    juce::String describeInvalidUtf8 (const char* argument);
+
+    // What the tool says about the first argument that is not valid UTF-8 (no file of
+    // that name can be opened), or empty when all are:
+    // "caf\xE9.layra: the name is not valid UTF-8; rename the file to open it".
+    juce::String checkNames (int argc, char** argv);
 }

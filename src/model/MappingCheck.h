@@ -1,20 +1,37 @@
 #pragma once
 
-// What is wrong with a mapping document: values outside their ranges, missing and
-// repeated controls, unknown kinds, types and modes, a protocol that disagrees with the
-// mode. layra-cli check prints these findings; the editor shows them after a load.
+// Reading a mapping document into a map, and what is wrong with it: values outside their
+// ranges or not numbers at all, missing and repeated controls, unknown kinds, types,
+// modes, elements and attributes, a protocol that disagrees with the mode.
 //
-// Loading keeps hand-written files usable: a number outside its field's range is
-// brought to the nearest end of the range (chan 1..16, value, value1, value2 and velo
-// 0..127), so that the map, its captions, a saved file and what the unit receives agree,
-// and the unit never gets a byte its MIDI cannot carry.
+// This one reading serves every use of a mapping file: the store's load (and with it the
+// editor's "Load File", its findings and every layra-cli command) and layra-cli check, so
+// that a file loads exactly as it was checked.
+//
+// Every number is settled here, once: a clean whole number inside its range is kept; one
+// outside the range stands at the nearest end of it (chan 1..16, value, value1, value2
+// and velo 0..127); digits followed by anything else ("200abc", "128.0", "-5x") count as
+// the number they start with, brought into the range the same way; text without leading
+// digits stands at the field's default (chan 1, velo 127, the others 0). So the map, its
+// captions, the editor's fields, a saved file and what the unit receives agree, and the
+// unit never gets a byte its MIDI cannot carry.
+//
+// Names are matched exactly, case and all. A control whose id is not a whole number in
+// 1..89 is not part of the map; elements and attributes a map does not have (among them
+// the toolkit's "base64:" attributes) are reported and left out.
+
+#include "SafeXml.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace MappingCheck
 {
-    juce::StringArray findProblems (const juce::XmlElement& document);
+    struct Reading
+    {
+        juce::ValueTree map;        // invalid when the document is no map at all
+        juce::String refusal;       // why, then
+        juce::StringArray findings;
+    };
 
-    // Brings the numbers of every control of a loaded map into their ranges.
-    void clampToRanges (juce::ValueTree& map);
+    Reading read (const SafeXml::Element& document);
 }

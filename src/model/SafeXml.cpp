@@ -17,10 +17,15 @@ namespace
             XML_StopParser (parser, XML_FALSE);
         }
 
+        // The character data since the last tag becomes one text node.
         void flushText()
         {
-            if (text.isNotEmpty() && ! stack.empty())
-                stack.back()->addChildElement (juce::XmlElement::createTextElement (text));
+            if (! text.empty() && ! stack.empty())
+            {
+                SafeXml::Element node;
+                node.text = std::move (text);
+                stack.back()->children.push_back (std::move (node));
+            }
 
             text.clear();
         }
@@ -35,20 +40,33 @@ namespace
             if (++elements > limits.maxElements)
                 return stop ("more than " + juce::String (limits.maxElements) + " elements");
 
-            auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
-
-            for (int i = 0; attributes[i] != nullptr; i += 2)
-                element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attributes[i])),
-                                       juce::String::fromUTF8 (attributes[i + 1]));
-
-            auto* raw = element.get();
+            SafeXml::Element* element = nullptr;
 
             if (stack.empty())
-                root = std::move (element);
+            {
+                root = std::make_unique<SafeXml::Element>();
+                element = root.get();
+            }
             else
-                stack.back()->addChildElement (element.release());
+            {
+                // Only the innermost open element ever gains children, so the pointers to
+                // the open elements on the stack stay valid.
+                element = &stack.back()->children.emplace_back();
+            }
 
-            stack.push_back (raw);
+            element->name = name;
+
+            // expat has refused duplicate attributes already.
+            size_t count = 0;
+            while (attributes[count] != nullptr)
+                count += 2;
+
+            element->attributes.reserve (count / 2);
+
+            for (size_t i = 0; i < count; i += 2)
+                element->attributes.emplace_back (attributes[i], attributes[i + 1]);
+
+            stack.push_back (element);
         }
 
         void end()
@@ -59,20 +77,43 @@ namespace
                 stack.pop_back();
         }
 
+        void characters (const XML_Char* s, int length)
+        {
+            if ((juce::int64) text.size() + length > limits.maxBytes)
+                return stop ("too much text");
+
+            text.append (s, (size_t) length);
+        }
+
         XML_Parser parser;
         const SafeXml::Limits& limits;
-        std::unique_ptr<juce::XmlElement> root;
-        std::vector<juce::XmlElement*> stack;
-        juce::String text, error;
+        std::unique_ptr<SafeXml::Element> root;
+        std::vector<SafeXml::Element*> stack;
+        std::string text;
+        juce::String error;
         int elements = 0;
     };
 
     Builder& builderOf (void* data) { return *static_cast<Builder*> (data); }
+
+    juce::String fromUtf8 (const std::string& s)
+    {
+        return juce::String::fromUTF8 (s.data(), (int) s.size());
+    }
 }
 
-SafeXml::Parsed SafeXml::parse (const void* data, size_t size, const Limits& limits)
+const std::string* SafeXml::Element::findAttribute (std::string_view attributeName) const noexcept
 {
-    Parsed result;
+    for (auto& a : attributes)
+        if (a.first == attributeName)
+            return &a.second;
+
+    return nullptr;
+}
+
+SafeXml::Document SafeXml::read (const void* data, size_t size, const Limits& limits)
+{
+    Document result;
 
     if ((juce::int64) size > limits.maxBytes)
     {
@@ -98,15 +139,7 @@ SafeXml::Parsed SafeXml::parse (const void* data, size_t size, const Limits& lim
                            [] (void* d, const XML_Char* name, const XML_Char** attributes) { builderOf (d).start (name, attributes); },
                            [] (void* d, const XML_Char*) { builderOf (d).end(); });
 
-    XML_SetCharacterDataHandler (parser, [] (void* d, const XML_Char* s, int length)
-    {
-        auto& b = builderOf (d);
-
-        if (b.text.length() + length > b.limits.maxBytes)
-            return b.stop ("too much text");
-
-        b.text += juce::String::fromUTF8 (s, length);
-    });
+    XML_SetCharacterDataHandler (parser, [] (void* d, const XML_Char* s, int length) { builderOf (d).characters (s, length); });
 
     // No document type declaration: nothing a map or a catalogue needs, and the door to
     // entity expansion and to reading other files.
@@ -141,24 +174,52 @@ SafeXml::Parsed SafeXml::parse (const void* data, size_t size, const Limits& lim
     }
     else
     {
-        result.document = std::move (builder.root);
+        result.root = std::move (builder.root);
     }
 
     XML_ParserFree (parser);
     return result;
 }
 
-SafeXml::Parsed SafeXml::parse (const juce::String& text, const Limits& limits)
-{
-    return parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
-}
-
-SafeXml::Parsed SafeXml::parseFile (const juce::File& file, const Limits& limits)
+SafeXml::Document SafeXml::readFile (const juce::File& file, const Limits& limits)
 {
     juce::MemoryBlock data;
 
-    if (auto read = SafeFiles::readRegularFile (file, limits.maxBytes, data); read.failed())
-        return { nullptr, read.getErrorMessage() };
+    if (auto r = SafeFiles::readRegularFile (file, limits.maxBytes, data); r.failed())
+        return { nullptr, r.getErrorMessage() };
 
-    return parse (data.getData(), data.getSize(), limits);
+    return read (data.getData(), data.getSize(), limits);
+}
+
+std::unique_ptr<juce::XmlElement> SafeXml::toXmlElement (const Element& element)
+{
+    if (element.isText())
+        return std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (fromUtf8 (element.text)));
+
+    auto xml = std::make_unique<juce::XmlElement> (fromUtf8 (element.name));
+
+    for (auto& a : element.attributes)
+        xml->setAttribute (juce::Identifier (fromUtf8 (a.first)), fromUtf8 (a.second));
+
+    // The toolkit appends a child by walking its list; prepending in reverse order is one
+    // step each.
+    for (auto child = element.children.rbegin(); child != element.children.rend(); ++child)
+        xml->prependChildElement (toXmlElement (*child).release());
+
+    return xml;
+}
+
+SafeXml::Parsed SafeXml::parse (const void* data, size_t size, const Limits& limits)
+{
+    auto document = read (data, size, limits);
+
+    if (document.root == nullptr)
+        return { nullptr, document.error };
+
+    return { toXmlElement (*document.root), {} };
+}
+
+SafeXml::Parsed SafeXml::parse (const juce::String& text, const Limits& limits)
+{
+    return parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
 }

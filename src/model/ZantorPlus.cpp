@@ -221,15 +221,6 @@ juce::Result ZantorPlus::saveMapping (const juce::File& file)
 
 namespace
 {
-    // A tree has no place for XML text; drop it before converting.
-    void removeTextElements (juce::XmlElement& element)
-    {
-        element.deleteAllTextElements();
-
-        for (auto* child : element.getChildIterator())
-            removeTextElements (*child);
-    }
-
     void copyIntoUsrdefMcpTables (const juce::ValueTree& map)
     {
         for (int id = firstControlId; id <= lastControlId; ++id)
@@ -278,29 +269,23 @@ juce::Result ZantorPlus::loadMapping (const juce::File& file, LoadReport* report
         return juce::Result::fail ("Could not load mapping data");
     };
 
-    // Only regular files of a sensible size are read at all, by the strict parser.
-    auto parsed = SafeXml::parseFile (file, mappingFileLimits());
+    // Only regular files of a sensible size are read at all, by the strict parser, and
+    // the document is read into a map by the same reading layra-cli check reports on.
+    auto document = SafeXml::readFile (file, mappingFileLimits());
 
-    if (parsed.document == nullptr)
-        return fail (parsed.error);
+    if (document.root == nullptr)
+        return fail (document.error);
 
-    auto xml = std::move (parsed.document);
+    auto reading = MappingCheck::read (*document.root);
+    document.root.reset();
 
-    // Only a map document replaces a map; anything else would silently turn a
-    // file of another kind into an empty mackie map.
-    if (! xml->hasTagName (MapIds::map.toString()))
-        return fail ("the root element is <" + xml->getTagName() + ">, not <map>");
+    if (! reading.map.isValid())
+        return fail (reading.refusal);
 
     if (report != nullptr)
-        report->findings = MappingCheck::findProblems (*xml);
+        report->findings = reading.findings;
 
-    removeTextElements (*xml);
-    auto tree = juce::ValueTree::fromXml (*xml);
-
-    if (! tree.isValid())
-        return fail ("the map cannot be read");
-
-    MappingCheck::clampToRanges (tree);
+    auto tree = reading.map;
 
     const auto mode = modeFromKey (tree.getProperty (MapIds::mode).toString());
     const auto key = modeKey (mode);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandLineFiles.h"
+#include "app/ProgramArguments.h"
 
 namespace
 {
@@ -66,4 +67,50 @@ TEST (CommandLineFiles, HandOverCarriesAbsolutePathsWhateverTheyHoldIn)
 
     // The toolkit's quoted form (as it arrives on Windows and macOS).
     EXPECT_EQ (CommandLineFiles::split ("\"C:\\My Maps\\a.layra\" -x"), juce::StringArray ("C:\\My Maps\\a.layra", "-x"));
+}
+
+TEST (CommandLineFiles, ANameThatIsNotUtf8IsNamedWithWhatIsWrongWithIt)
+{
+    Folder folder;
+    const auto plain = folder.make ("plain.layra");
+    const auto accented = folder.make (juce::String::fromUTF8 ("caf\xc3\xa9.layra"));
+
+    // As the system gives them: bytes.
+    const char* argv[] = { "zantor-layra", "--flag", "caf\xe9.layra", "plain.layra", nullptr };
+    const auto args = CommandLineFiles::fromSystem (4, argv);
+    const juce::String problem ("caf\\xE9.layra: the name is not valid UTF-8; rename the file to open it");
+
+    auto direct = CommandLineFiles::firstToOpen (args, folder.root);
+    EXPECT_EQ (direct.problem, problem);
+    EXPECT_EQ (direct.file, juce::File());
+
+    // Carried through the hand-over of a second start to the running editor.
+    auto handedOver = CommandLineFiles::firstToOpen (CommandLineFiles::split (CommandLineFiles::encodeForHandOver (args, folder.root)),
+                                                     juce::File ("/"));
+    EXPECT_EQ (handedOver.problem, problem);
+
+    // Valid names open as before, whatever they hold.
+    const char* good[] = { "zantor-layra", "caf\xc3\xa9.layra", nullptr };
+    auto opened = CommandLineFiles::firstToOpen (CommandLineFiles::fromSystem (2, good), folder.root);
+    EXPECT_EQ (opened.file, accented);
+    EXPECT_EQ (opened.problem, "");
+
+    const char* later[] = { "zantor-layra", "plain.layra", "caf\xe9.layra", nullptr };
+    EXPECT_EQ (CommandLineFiles::firstToOpen (CommandLineFiles::fromSystem (3, later), folder.root).file, plain);
+}
+
+TEST (ProgramArguments, NamesThatAreNotUtf8AreShownByteForByte)
+{
+    struct Row { const char* bytes; const char* shown; };
+    const Row rows[] = {
+        { "caf\xe9.layra", "caf\\xE9.layra" },
+        { "\xc3\xa9t\xc3\xa9\xff", "\xc3\xa9t\xc3\xa9\\xFF" },
+        { "cut\xc3", "cut\\xC3" },
+        { "\xe2\x82", "\\xE2\\x82" },
+        { "plain.layra", "" },
+        { "\xc3\xa9t\xc3\xa9.layra", "" },
+    };
+
+    for (auto& r : rows)
+        EXPECT_EQ (ProgramArguments::describeInvalidUtf8 (r.bytes), juce::String::fromUTF8 (r.shown)) << r.shown;
 }

@@ -29,12 +29,31 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         const auto bytes = MappingTransfer::build (map, mode, 156).toBytes();
 
-        // Every data byte the unit receives is a nibble; the records it stores are bytes a
-        // MIDI message can carry.
+        // Every data byte the unit receives is a nibble, and the records the nibbles make
+        // are what a MIDI message can carry: a type nibble, a status byte, data bytes.
         auto* p = static_cast<const uint8_t*> (bytes.getData());
+
+        for (size_t i = 1; i + 1 < 9; ++i)
+            if (p[i] > 127)
+                __builtin_trap();
+
         for (size_t i = 9; i + 3 < bytes.getSize(); i += 3)
             if (p[i] != 0x9F || p[i + 1] > 15 || p[i + 2] > 15)
                 __builtin_trap();
+
+        for (size_t slot = 0; slot < (size_t) numTransferSlots; ++slot)
+        {
+            uint8_t record[6];
+
+            for (size_t b = 0; b < 6; ++b)
+            {
+                const auto* message = p + 9 + (slot * 6 + b) * 3;
+                record[b] = (uint8_t) ((message[1] << 4) | message[2]);
+            }
+
+            if (record[0] > 15 || record[2] > 127 || record[3] > 127 || record[4] > 127 || record[5] > 127)
+                __builtin_trap();
+        }
     }
 
     jogPage = 0;
