@@ -6,17 +6,24 @@
 #include "MappingFileFixtures.h"
 #include "model/ZantorPlus.h"
 
+#include <map>
+
 namespace
 {
-    const std::vector<HostileFile>& shapes()
+    // The shapes at a size in KiB (1024: the largest mapping file there may be).
+    const std::vector<HostileFile>& shapes (int kib)
     {
-        static const auto files = heavyMapFiles();
-        return files;
+        static std::map<int, std::vector<HostileFile>> files;
+
+        if (files.count (kib) == 0)
+            files[kib] = heavyMapFiles (kib * 1024 - 64);
+
+        return files[kib];
     }
 
     void LoadHeavyMapFile (benchmark::State& state)
     {
-        const auto& shape = shapes()[(size_t) state.range (0)];
+        const auto& shape = shapes ((int) state.range (1))[(size_t) state.range (0)];
         state.SetLabel (shape.name.toStdString() + ", " + std::to_string (shape.content.getNumBytesAsUTF8()) + " bytes");
 
         auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("layra-bench-" + shape.name);
@@ -38,4 +45,5 @@ namespace
     }
 }
 
-BENCHMARK (LoadHeavyMapFile)->DenseRange (0, 5)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (LoadHeavyMapFile)->ArgsProduct ({ benchmark::CreateDenseRange (0, 5, 1), { 64, 256, 1024 } })
+    ->ArgNames ({ "shape", "KiB" })->Unit (benchmark::kMillisecond)->Iterations (3);
