@@ -31,7 +31,8 @@ PACKAGES=(
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 PACKAGE_PACKAGES=(scdoc dpkg-dev file lintian desktop-file-utils appstream shared-mime-info xdg-utils man-db
-                  bash-completion)
+                  bash-completion
+                  libfile-mimeinfo-perl procps)
 
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis dpkg-dev)
 

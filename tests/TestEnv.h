@@ -12,6 +12,7 @@
  #include <cstdlib>
 #else
  #include <stdlib.h>
+ #include <unistd.h>
 #endif
 
 inline void setTestEnv (const char* name, const juce::String& value)
@@ -33,3 +34,14 @@ inline void unsetTestEnv (const char* name)
     ::unsetenv (name);
    #endif
 }
+
+// The DISPLAY the test processes run with on X11 systems: a socket path in a folder that
+// is never created, so no X server is ever reached.
+#if ! JUCE_WINDOWS
+inline juce::String noDisplayForTests()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory)
+               .getChildFile ("layra-tests-no-display-" + juce::String ((int) ::getpid()))
+               .getChildFile ("X0").getFullPathName() + ":0";
+}
+#endif

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include "ProgramArguments.h"
+#include "StandardStreams.h"
 #include "link/VirtualUnit.h"
 #include "model/SettingsLocation.h"
 #include "model/ZantorPlus.h"
@@ -42,8 +43,19 @@ int main (int argc, char** argv)
     else
         status = runLayraCli (args, out, err);
 
-    std::fwrite (out.getData(), 1, out.getDataSize(), stdout);
-    std::fwrite (err.getData(), 1, err.getDataSize(), stderr);
+    // A map or a transfer written to "-" goes out byte for byte (Windows would turn every
+    // LF into CR LF); the text the commands print stays text. Output that does not arrive
+    // is an error like any other.
+    if (layraCliWritesFileToStandardOutput (args))
+        StandardStreams::useBinaryMode (stdout);
+
+    if (auto written = StandardStreams::writeAll (stdout, out.getData(), out.getDataSize()); written.failed())
+    {
+        err << "layra-cli: standard output: " << written.getErrorMessage() << "\n";
+        status = status != 0 ? status : 1;
+    }
+
+    StandardStreams::writeAll (stderr, err.getData(), err.getDataSize());
 
     if (ZantorPlus::getInstanceWithoutCreating() != nullptr)
         ZantorPlus::deleteInstance();

@@ -52,19 +52,53 @@ namespace
         return true;
     }
 
-    bool fillAddress (const juce::File& socketFile, sockaddr_un& address)
+    // The socket's address. A path longer than an address can hold (108 bytes on Linux)
+    // is reached through the folder opened by this process: /proc/self/fd/N/instance.sock
+    // names the same socket in the same private folder and always fits.
+    struct SocketAddress
     {
-        address = {};
-        address.sun_family = AF_UNIX;
-        const auto path = socketFile.getFullPathName();
-        const auto length = (size_t) path.getNumBytesAsUTF8();
+        sockaddr_un address {};
+        int folderFd = -1;
+        juce::String problem;
 
-        if (length == 0 || length >= sizeof (address.sun_path))
-            return false;
+        explicit SocketAddress (const juce::File& socketFile)
+        {
+            address.sun_family = AF_UNIX;
+            auto path = socketFile.getFullPathName();
 
-        std::memcpy (address.sun_path, path.toRawUTF8(), length);
-        return true;
-    }
+            if (path.getNumBytesAsUTF8() >= sizeof (address.sun_path))
+            {
+               #if JUCE_LINUX
+                folderFd = ::open (socketFile.getParentDirectory().getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+
+                if (folderFd >= 0)
+                    path = "/proc/self/fd/" + juce::String (folderFd) + "/" + socketFile.getFileName();
+               #endif
+            }
+
+            const auto length = (size_t) path.getNumBytesAsUTF8();
+
+            if (length == 0 || length >= sizeof (address.sun_path))
+            {
+                problem = "the path of its socket is too long (" + juce::String ((int) socketFile.getFullPathName().getNumBytesAsUTF8())
+                          + " bytes, at most " + juce::String ((int) sizeof (address.sun_path) - 1) + "): " + socketFile.getFullPathName();
+                return;
+            }
+
+            std::memcpy (address.sun_path, path.toRawUTF8(), length);
+        }
+
+        ~SocketAddress()
+        {
+            if (folderFd >= 0)
+                ::close (folderFd);
+        }
+
+        bool isValid() const { return problem.isEmpty(); }
+        sockaddr* get() { return reinterpret_cast<sockaddr*> (&address); }
+
+        JUCE_DECLARE_NON_COPYABLE (SocketAddress)
+    };
 
     bool peerIsOurUser (int fd)
     {
@@ -139,23 +173,29 @@ private:
     {
         int fd;
         std::string received;
-        Clock::time_point deadline;
+        Clock::time_point deadline;   // the next byte must come before this
+        Clock::time_point end;        // and the whole message before this
     };
 
     void run()
     {
         for (;;)
         {
-            std::vector<pollfd> fds { { wakePipe[0], POLLIN, 0 }, { listenFd, POLLIN, 0 } };
+            // While all places are taken, new clients wait in the socket's queue and are
+            // taken in turn as places become free.
+            std::vector<pollfd> fds { { wakePipe[0], POLLIN, 0 }, { listenFd, 0, 0 } };
             int timeout = -1;
 
             {
                 std::lock_guard<std::mutex> lock (mutex);
 
+                if ((int) clients.size() < maxConnections)
+                    fds[1].events = POLLIN;
+
                 for (auto& c : clients)
                 {
                     fds.push_back ({ c.fd, POLLIN, 0 });
-                    const auto left = remainingMs (c.deadline);
+                    const auto left = remainingMs (std::min (c.deadline, c.end));
                     timeout = timeout < 0 ? left : juce::jmin (timeout, left);
                 }
             }
@@ -180,7 +220,7 @@ private:
 
             for (auto it = clients.begin(); it != clients.end();)
             {
-                if (it->fd < 0 || now >= it->deadline)
+                if (it->fd < 0 || now >= it->deadline || now >= it->end)
                 {
                     if (it->fd >= 0)
                         ::close (it->fd);
@@ -215,7 +255,8 @@ private:
             return;
         }
 
-        clients.push_back ({ fd, {}, Clock::now() + std::chrono::milliseconds (idleTimeoutMs) });
+        const auto now = Clock::now();
+        clients.push_back ({ fd, {}, now + std::chrono::milliseconds (idleTimeoutMs), now + std::chrono::milliseconds (maxMessageTimeMs) });
     }
 
     // Called with the mutex held.
@@ -350,50 +391,68 @@ int InstanceChannel::getNumOpenConnections() const { return server != nullptr ? 
 
 bool InstanceChannel::startListening (Handler handler)
 {
-    if (! usable || ! first || server != nullptr)
-        return false;
+    return listen (std::move (handler)).wasOk();
+}
 
-    sockaddr_un address;
+juce::Result InstanceChannel::listen (Handler handler)
+{
+    if (! usable)
+        return juce::Result::fail ("the folder " + folder.getFullPathName() + " cannot be used safely");
+    if (! first || server != nullptr)
+        return juce::Result::fail ("another editor listens");
 
-    if (! fillAddress (getSocketFile(), address))
-        return false;
+    SocketAddress address (getSocketFile());
+
+    if (! address.isValid())
+        return juce::Result::fail (address.problem);
 
     const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
 
     if (fd < 0)
-        return false;
+        return juce::Result::fail (std::strerror (errno));
 
     ::fcntl (fd, F_SETFD, FD_CLOEXEC);
     setNonBlocking (fd);
 
     // We hold the lock, so a socket file left there belongs to an editor that has ended.
-    ::unlink (address.sun_path);
+    ::unlink (address.address.sun_path);
 
-    if (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
-        || ::chmod (address.sun_path, S_IRUSR | S_IWUSR) != 0
+    if (::bind (fd, address.get(), sizeof (address.address)) != 0
+        || ::chmod (address.address.sun_path, S_IRUSR | S_IWUSR) != 0
         || ::listen (fd, 16) != 0)
     {
+        const auto error = errno;
         ::close (fd);
-        return false;
+        return juce::Result::fail (getSocketFile().getFullPathName() + ": " + juce::String (std::strerror (error)));
     }
 
     server = std::make_unique<Server> (std::move (handler), fd);
-    return true;
+    return juce::Result::ok();
 }
 
 bool InstanceChannel::sendToRunningInstance (const juce::String& commandLine, int timeoutMs) const
 {
-    sockaddr_un address;
+    return handOver (commandLine, timeoutMs).wasOk();
+}
 
-    if (! usable || first || ! fillAddress (getSocketFile(), address))
-        return false;
+juce::Result InstanceChannel::handOver (const juce::String& commandLine, int timeoutMs) const
+{
+    if (! usable || first)
+        return juce::Result::fail ("no editor runs");
+
+    SocketAddress address (getSocketFile());
+
+    if (! address.isValid())
+        return juce::Result::fail ("the running editor cannot be reached: " + address.problem);
 
     const std::string message = std::string (greeting) + commandLine.toStdString();
 
     if ((int) message.size() > maxMessageBytes)
-        return false;
+        return juce::Result::fail ("the command line is too long (" + juce::String ((int) message.size())
+                                   + " bytes, at most " + juce::String (maxMessageBytes) + ")");
 
     const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
+    juce::String lastProblem = "it does not listen";
 
     // The running editor may still be starting: its socket appears a moment after its lock.
     for (;;)
@@ -401,11 +460,17 @@ bool InstanceChannel::sendToRunningInstance (const juce::String& commandLine, in
         const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
 
         if (fd < 0)
-            return false;
+            return juce::Result::fail (std::strerror (errno));
 
         ::fcntl (fd, F_SETFD, FD_CLOEXEC);
 
-        if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
+        // A connection waits in the editor's queue while other clients are served; it
+        // never waits longer than the time we have.
+        const auto waitMs = juce::jmax (100, remainingMs (deadline));
+        timeval limit { waitMs / 1000, (waitMs % 1000) * 1000 };
+        ::setsockopt (fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof (limit));
+
+        if (::connect (fd, address.get(), sizeof (address.address)) == 0)
         {
             size_t sent = 0;
 
@@ -423,18 +488,23 @@ bool InstanceChannel::sendToRunningInstance (const juce::String& commandLine, in
 
             char reply[4] = {};
             pollfd p { fd, POLLIN, 0 };
-            const bool ok = sent == message.size()
-                             && ::poll (&p, 1, juce::jmax (100, remainingMs (deadline))) == 1
-                             && ::recv (fd, reply, 3, 0) == 3
-                             && std::string (reply, 3) == "ok\n";
+            const bool answered = sent == message.size() && ::poll (&p, 1, juce::jmax (100, remainingMs (deadline))) == 1;
+            const bool ok = answered && ::recv (fd, reply, 3, 0) == 3 && std::string (reply, 3) == "ok\n";
             ::close (fd);
-            return ok;
+
+            if (ok)
+                return juce::Result::ok();
+
+            return juce::Result::fail (sent != message.size() ? juce::String ("the running editor closed the connection")
+                                       : answered ? juce::String ("the running editor refused the command line")
+                                                  : "the running editor did not answer within " + juce::String (timeoutMs) + " ms");
         }
 
+        lastProblem = std::strerror (errno);
         ::close (fd);
 
         if (Clock::now() >= deadline)
-            return false;
+            return juce::Result::fail ("no editor answered at " + getSocketFile().getFullPathName() + " (" + lastProblem + ")");
 
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }

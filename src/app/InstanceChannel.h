@@ -18,8 +18,10 @@
 // belongs to the user and nobody else can enter it. The lock is an advisory lock on a
 // file in that folder (released by the system when the editor ends, however it ends);
 // the hand-over is a Unix-domain socket beside it that accepts only its own user, reads
-// at most maxMessageBytes, drops a client that is idle for idleTimeoutMs and keeps at
-// most maxConnections clients at once.
+// at most maxMessageBytes, drops a client that is idle for idleTimeoutMs or has not sent
+// its whole message within maxMessageTimeMs, and serves at most maxConnections clients
+// at once (the others wait their turn in the socket's queue). A folder whose socket path
+// is too long for a socket address is reached through /proc/self/fd.
 
 #include <juce_events/juce_events.h>
 
@@ -33,6 +35,7 @@ public:
 
     static constexpr int maxMessageBytes = 64 * 1024;
     static constexpr int idleTimeoutMs = 1000;
+    static constexpr int maxMessageTimeMs = 2000;
     static constexpr int maxConnections = 8;
 
     // Whether the program must do this itself on this system (the toolkit does elsewhere).
@@ -53,12 +56,18 @@ public:
     bool isFirstInstance() const;
 
     // The first instance starts listening; the handler runs on the message thread.
+    // listen() says why it cannot.
     bool startListening (Handler handler);
+    juce::Result listen (Handler handler);
     bool isListening() const;
 
     // A second start hands its command line over; true once the running instance has
-    // taken it.
-    bool sendToRunningInstance (const juce::String& commandLine, int timeoutMs = 3000) const;
+    // taken it. handOver() says why it could not.
+    bool sendToRunningInstance (const juce::String& commandLine, int timeoutMs = defaultHandOverMs) const;
+    juce::Result handOver (const juce::String& commandLine, int timeoutMs = defaultHandOverMs) const;
+
+    // Long enough to wait for a place behind maxConnections slow clients.
+    static constexpr int defaultHandOverMs = 5000;
 
     // What the channel uses, for tests.
     juce::File getFolder() const { return folder; }

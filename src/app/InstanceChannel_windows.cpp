@@ -106,29 +106,40 @@ bool InstanceChannel::isFirstInstance() const { return first; }
 
 bool InstanceChannel::startListening (Handler handler)
 {
+    return listen (std::move (handler)).wasOk();
+}
+
+juce::Result InstanceChannel::listen (Handler handler)
+{
     if (! usable || ! first || server != nullptr)
-        return false;
+        return juce::Result::fail ("another editor listens");
 
     server = std::make_unique<Server> (folder, std::move (handler));
-    return true;
+    return juce::Result::ok();
 }
 
 bool InstanceChannel::isListening() const { return server != nullptr; }
 
 // The toolkit's broadcast waits until each program of the session has taken the message
 // (up to its own limit); whether one of them was the running editor is not reported.
-bool InstanceChannel::sendToRunningInstance (const juce::String& commandLine, int) const
+bool InstanceChannel::sendToRunningInstance (const juce::String& commandLine, int timeoutMs) const
+{
+    return handOver (commandLine, timeoutMs).wasOk();
+}
+
+juce::Result InstanceChannel::handOver (const juce::String& commandLine, int) const
 {
     if (! usable || first)
-        return false;
+        return juce::Result::fail ("no editor runs");
 
     const auto message = makeHandOverBroadcast (folder, commandLine);
 
     if (message.getNumBytesAsUTF8() > (size_t) maxMessageBytes)
-        return false;
+        return juce::Result::fail ("the command line is too long (" + juce::String ((int) message.getNumBytesAsUTF8())
+                                   + " bytes, at most " + juce::String (maxMessageBytes) + ")");
 
     juce::MessageManager::broadcastMessage (message);
-    return true;
+    return juce::Result::ok();
 }
 
 juce::File InstanceChannel::getSocketFile() const { return {}; }

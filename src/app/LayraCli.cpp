@@ -140,6 +140,10 @@ namespace
             return juce::Result::ok();
         }
 
+        // A name ending in a slash names a folder, never a file (as cp and install say).
+        if (path.endsWithChar ('/') || (juce::File::getSeparatorChar() == '\\' && path.endsWithChar ('\\')))
+            return juce::Result::fail (fileArgument (path).isDirectory() ? "is a directory" : "is not a directory");
+
         return SafeFiles::writeFile (fileArgument (path), data, size);
     }
 
@@ -331,6 +335,21 @@ namespace
 
         return 0;
     }
+}
+
+bool layraCliWritesFileToStandardOutput (const juce::StringArray& args)
+{
+    // Read as the commands read their options: "-o VALUE", every other option with its value.
+    for (int i = 1; i < args.size(); ++i)
+    {
+        if (args[i] == "-o")
+            return i + 1 < args.size() && args[i + 1] == "-";
+
+        if (args[i].startsWith ("-") && args[i].length() > 1)
+            ++i;
+    }
+
+    return false;
 }
 
 int runLayraCli (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)

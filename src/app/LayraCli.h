@@ -9,4 +9,8 @@
 // to err; returns the exit status.
 int runLayraCli (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err);
 
+// Whether the command line writes a file's bytes (a map, a transfer) to standard output
+// ("-o -"), which must then reach it unchanged.
+bool layraCliWritesFileToStandardOutput (const juce::StringArray& args);
+
 #include "model/Captions.h" // controlPlaceName

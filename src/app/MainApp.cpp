@@ -1,6 +1,7 @@
 #include "MainApp.h"
 
 #include <csignal>
+#include <iostream>
 #include "CommandLineFiles.h"
 #include "InstanceChannel.h"
 #include "WindowEventPump.h"
@@ -33,16 +34,29 @@ void MainApp::initialise (const juce::String&)
         {
             // A second start: hand the files it names to the running editor (relative
             // paths made absolute here, in the folder this start was made in) and end.
-            instanceChannel->sendToRunningInstance (CommandLineFiles::encodeForHandOver (
+            // A hand-over that fails says so and ends with an error, never silently.
+            const auto handedOver = instanceChannel->handOver (CommandLineFiles::encodeForHandOver (
                 CommandLineFiles::ofThisProcess(), juce::File::getCurrentWorkingDirectory()));
+
+            if (handedOver.failed())
+            {
+                std::cerr << "zantor-layra: an editor is running, but this start could not hand its command line to it: "
+                          << handedOver.getErrorMessage() << std::endl;
+                setApplicationReturnValue (1);
+            }
+
             quit();
             return;
         }
 
-        instanceChannel->startListening ([this] (const juce::String& commandLine)
-                                         {
-                                             anotherInstanceStarted (commandLine);
-                                         });
+        const auto listening = instanceChannel->listen ([this] (const juce::String& commandLine)
+                                                        {
+                                                            anotherInstanceStarted (commandLine);
+                                                        });
+
+        if (listening.failed())
+            std::cerr << "zantor-layra: later starts cannot hand their files to this editor: "
+                      << listening.getErrorMessage() << std::endl;
     }
 
     eventPump = std::make_unique<WindowEventPump>();

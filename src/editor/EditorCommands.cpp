@@ -55,11 +55,15 @@ void ContentComponent::on_save_file()
 
     if (auto* s = ZantorPlus::getInstance())
     {
-        const auto result = s->saveMapping (file);
+        juce::String reason;
+        const auto result = s->saveMapping (file, &reason);
 
+        // Which file, and why, on the line below the message.
         if (result.failed())
             UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save Mapping",
-                                                    result.getErrorMessage(), this);
+                                                    result.getErrorMessage()
+                                                        + (reason.isNotEmpty() ? "\n" + file.getFullPathName() + ": " + reason : juce::String()),
+                                                    this);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "VirtualUnit.h"
+#include "TouchFile.h"
 
 #include "model/SafeFiles.h"
 
@@ -437,21 +438,11 @@ namespace
 
         void timerCallback() override
         {
-            if (installedUnit == nullptr || ! file.existsAsFile())
+            if (installedUnit == nullptr || ! file.exists())
                 return;
 
-            juce::StringArray lines;
-            lines.addLines (file.loadFileAsString());
-            file.deleteFile();
-
-            for (auto& line : lines)
-            {
-                juce::MemoryBlock bytes;
-                bytes.loadFromHexString (line);
-
-                if (bytes.getSize() >= 1 && bytes.getSize() <= 3 && (static_cast<const juce::uint8*> (bytes.getData())[0] & 0x80) != 0)
-                    installedUnit->touch (juce::MidiMessage (bytes.getData(), (int) bytes.getSize()));
-            }
+            for (auto& message : TouchFile::take (file))
+                installedUnit->touch (message);
         }
 
         juce::File file;

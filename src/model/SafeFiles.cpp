@@ -177,14 +177,35 @@ juce::Result SafeFiles::readRegularFile (const juce::File& file, juce::int64 max
     return juce::Result::ok();
 }
 
+namespace
+{
+    juce::Result writeOrReplace (const juce::File& file, const void* data, size_t size, bool intoDevices);
+}
+
 juce::Result SafeFiles::writeFile (const juce::File& file, const void* data, size_t size)
+{
+    return writeOrReplace (file, data, size, true);
+}
+
+juce::Result SafeFiles::replaceFile (const juce::File& file, const void* data, size_t size)
+{
+    return writeOrReplace (file, data, size, false);
+}
+
+namespace
+{
+juce::Result writeOrReplace (const juce::File& file, const void* data, size_t size, bool intoDevices)
 {
     if (file == juce::File() || file.getFullPathName().isEmpty())
         return juce::Result::fail ("no file name");
 
    #if JUCE_WINDOWS
+    juce::ignoreUnused (intoDevices);
+
     if (file.isDirectory())
         return juce::Result::fail ("is a directory");
+    if (! file.getParentDirectory().isDirectory())
+        return juce::Result::fail ("no such folder");
 
     // The toolkit's Windows writer checks its writes; the temporary file is renamed over
     // the old one only when all went well.
@@ -208,13 +229,27 @@ juce::Result SafeFiles::writeFile (const juce::File& file, const void* data, siz
    #else
     auto path = file.getFullPathName();
     struct stat st {};
+    const bool existed = ::stat (path.toRawUTF8(), &st) == 0;
 
-    if (::stat (path.toRawUTF8(), &st) == 0)
+    if (! existed)
+    {
+        // A symbolic link that leads nowhere is not replaced by a file, and its target is
+        // not made either (as cp does).
+        struct stat link {};
+
+        if (::lstat (path.toRawUTF8(), &link) == 0 && S_ISLNK (link.st_mode))
+            return juce::Result::fail ("is a dangling symbolic link");
+    }
+
+    if (existed)
     {
         if (S_ISDIR (st.st_mode))
             return juce::Result::fail ("is a directory");
 
         // Devices and FIFOs are written as they are, never replaced.
+        if ((S_ISCHR (st.st_mode) || S_ISFIFO (st.st_mode)) && ! intoDevices)
+            return juce::Result::fail ("is not a regular file");
+
         if (S_ISCHR (st.st_mode) || S_ISFIFO (st.st_mode))
         {
             const int fd = ::open (path.toRawUTF8(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
@@ -261,6 +296,30 @@ juce::Result SafeFiles::writeFile (const juce::File& file, const void* data, siz
     bool ok = writeAll (fd, data, size);
     auto error = errno;
 
+    // The file keeps its owner and group, as when it is written in place; an output of
+    // another user that we could not give back to that user is not replaced (the
+    // program's own files, such as the settings shared by all users, are taken over).
+    if (ok && existed)
+    {
+        struct stat made {};
+
+        if (::fstat (fd, &made) != 0)
+        {
+            ok = false;
+            error = errno;
+        }
+        else if (made.st_uid != st.st_uid && ::fchown (fd, st.st_uid, st.st_gid) != 0 && intoDevices)
+        {
+            ::close (fd);
+            ::unlink (name.data());
+            return juce::Result::fail ("belongs to another user (not replaced)");
+        }
+        else if (made.st_gid != st.st_gid)
+        {
+            [[maybe_unused]] const auto kept = ::fchown (fd, (uid_t) -1, st.st_gid);
+        }
+    }
+
     if (ok && ::fchmod (fd, st.st_mode & 07777) != 0) { ok = false; error = errno; }
     if (ok && ::fsync (fd) != 0)                       { ok = false; error = errno; }
     if (::close (fd) != 0 && ok)                       { ok = false; error = errno; }
@@ -282,6 +341,7 @@ juce::Result SafeFiles::writeFile (const juce::File& file, const void* data, siz
 
     return juce::Result::ok();
    #endif
+}
 }
 
 bool SafeFiles::createNew (const juce::File& file)

@@ -22,8 +22,15 @@ namespace SafeFiles
     // folder, every write checked, flushed to the disk and renamed over the old file, so
     // that any failure leaves the old file byte for byte; a character device or a FIFO is
     // written directly; a folder or an empty name is an error. The failure says why in a
-    // few words ("is a directory", "No space left on device", ...).
+    // few words ("is a directory", "No space left on device", ...). A replaced file keeps
+    // its owner and group (one that cannot be given back to its owner is not replaced);
+    // a symbolic link that leads nowhere is refused, as cp does.
     juce::Result writeFile (const juce::File& file, const void* data, size_t size);
+
+    // As writeFile, for files the program keeps for itself: only ever a regular file is
+    // replaced; whatever else is at the path (a FIFO, a device) is refused, never opened;
+    // another user's file that cannot be given back to them becomes ours.
+    juce::Result replaceFile (const juce::File& file, const void* data, size_t size);
 
     // Creates the file only if nothing exists at that path (atomically, so that two
     // processes can never both create it). False when it exists or cannot be made.

@@ -2,6 +2,7 @@
 #include "SafeFiles.h"
 #include "SafeXml.h"
 #include "MappingCheck.h"
+#include "SettingsFile.h"
 #include "SettingsLocation.h"
 
 #include <atomic>
@@ -176,33 +177,17 @@ void ZantorPlus::saveSettings()
     if (xml == nullptr)
         return;
 
-    const auto file = SettingsLocation::get().getSettingsFile (impl->settingsOptions);
-
-    if (file == juce::File())
-        return;
-
-    // The settings file is only ever written: a properties file opened on the old one
-    // would read (and parse) whatever a previous run or anyone else left there. So the
-    // values go into a new file beside it, which then replaces the old one in one step.
-    if (! file.getParentDirectory().createDirectory())
-        return;
-
-    const auto fresh = file.getSiblingFile (file.getFileName() + ".new");
-    fresh.deleteFile();
-
-    bool saved = false;
-    {
-        juce::PropertiesFile properties (fresh, impl->settingsOptions);
-        properties.setValue ("modes", xml.get());
-        saved = properties.save();
-    }
-
-    if (! saved || ! fresh.moveFileTo (file))
-        fresh.deleteFile();
+    // The settings file is only ever written: its bytes are made here and replace
+    // whatever is at its path in one step, which is never opened for reading (a file a
+    // previous run or anyone else left there could be huge, a FIFO or a device).
+    juce::PropertySet values;
+    values.setValue ("modes", xml.get());
+    SettingsFile::write (SettingsLocation::get().getSettingsFile (impl->settingsOptions), values.getAllProperties(),
+                         impl->settingsOptions.storageFormat);
 }
 
 //==============================================================================
-juce::Result ZantorPlus::saveMapping (const juce::File& file)
+juce::Result ZantorPlus::saveMapping (const juce::File& file, juce::String* reason)
 {
     auto xml = impl->current.createXml();
 
@@ -213,8 +198,13 @@ juce::Result ZantorPlus::saveMapping (const juce::File& file)
     // existing file byte for byte as it was.
     const auto text = xml->toString (juce::XmlElement::TextFormat());
 
-    if (SafeFiles::writeFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8()).failed())
+    if (auto written = SafeFiles::writeFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8()); written.failed())
+    {
+        if (reason != nullptr)
+            *reason = written.getErrorMessage();
+
         return juce::Result::fail ("Failed to write mapping file");
+    }
 
     return juce::Result::ok();
 }

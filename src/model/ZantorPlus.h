@@ -51,7 +51,8 @@ public:
     };
 
     juce::Result loadMapping (const juce::File& file, LoadReport* report = nullptr);
-    juce::Result saveMapping (const juce::File& file);
+    // On failure, reason (when given) says why in a few words ("No space left on device").
+    juce::Result saveMapping (const juce::File& file, juce::String* reason = nullptr);
     juce::Result sendMapping();
 
     void saveSettings();

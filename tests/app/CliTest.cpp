@@ -3,6 +3,7 @@
 #include "ExpectedDefaults.h"
 
 #include "app/LayraCli.h"
+#include "app/StandardStreams.h"
 #include "link/VirtualUnit.h"
 #include "model/Captions.h"
 #include "model/SafeFiles.h"
@@ -21,10 +22,11 @@ namespace
     {
         int status = -1;
         juce::String out;
+        juce::MemoryBlock bytes;
     };
 
-    // Runs the real layra-cli program.
-    Run runTool (const juce::StringArray& args)
+    // Runs the real layra-cli program (by default its standard output and error together).
+    Run runTool (const juce::StringArray& args, int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
     {
         juce::StringArray command { LAYRA_CLI_PATH };
         command.addArray (args);
@@ -32,7 +34,7 @@ namespace
         juce::ChildProcess process;
         Run r;
 
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        if (! process.start (command, streams))
             return r;
 
         // The toolkit's readAllProcessOutput() can stop short on Windows: it ends when it
@@ -59,6 +61,7 @@ namespace
         }
 
         r.out = out.toString();
+        r.bytes = out.getMemoryBlock();
 
         if (! ended)
             process.waitForProcessToFinish (30000);
@@ -484,6 +487,151 @@ TEST_F (Cli, OutputsFollowTheRulesOfCommandLineTools)
     EXPECT_EQ (map.loadFileAsString(), old);
    #endif
 }
+
+// What goes to standard output is byte for byte what goes to a file, for every map and
+// transfer (on Windows too, where standard output starts in text mode).
+TEST_F (Cli, StandardOutputCarriesExactlyTheFilesBytes)
+{
+    auto folder = tempFile ("stdout");
+    folder.createDirectory();
+
+    for (int mode = 0; mode < numControlModes; ++mode)
+    {
+        struct Output { juce::StringArray args; juce::String name; };
+        const Output outputs[] = {
+            { { "export", "--mode", modeKey (mode), "--view", "m+" }, modeKey (mode) + "-m.syx" },
+            { { "export", "--mode", modeKey (mode), "--view", "x+" }, modeKey (mode) + "-x.syx" },
+            { { "defaults", modeKey (mode) }, modeKey (mode) + ".layra" },
+        };
+
+        for (auto& o : outputs)
+        {
+            SCOPED_TRACE (o.args.joinIntoString (" ").toStdString());
+            auto file = folder.getChildFile (o.name);
+            auto toFile = o.args;
+            toFile.addArray ({ "-o", file.getFullPathName() });
+            ASSERT_EQ (runTool (toFile).status, 0);
+
+            auto toStdout = o.args;
+            toStdout.addArray ({ "-o", "-" });
+            auto r = runTool (toStdout, juce::ChildProcess::wantStdOut);
+            EXPECT_EQ (r.status, 0);
+            EXPECT_EQ (r.bytes, contents (file));
+        }
+    }
+
+    // Text stays text: the commands that print are not switched to binary.
+    EXPECT_TRUE (layraCliWritesFileToStandardOutput ({ "export", "--mode", "logic", "-o", "-" }));
+    EXPECT_TRUE (layraCliWritesFileToStandardOutput ({ "defaults", "logic", "-o", "-" }));
+    EXPECT_FALSE (layraCliWritesFileToStandardOutput ({ "export", "--mode", "-o", "-o", "x.syx" }));
+    EXPECT_FALSE (layraCliWritesFileToStandardOutput ({ "show", "-" }));
+    EXPECT_FALSE (layraCliWritesFileToStandardOutput ({ "defaults", "logic", "-o", "-x" }));
+}
+
+#if ! JUCE_WINDOWS
+// Standard output that cannot take the output (a full disk, /dev/full) is an error with
+// the reason, for the files written there and for the text printed alike.
+TEST_F (Cli, AFailedWriteToStandardOutputIsAnError)
+{
+    auto map = tempFile ("map.layra");
+    ASSERT_EQ (runHere ({ "defaults", "logic", "-o", map.getFullPathName() }).status, 0);
+
+    struct Row { const char* shell; const char* reason; };
+    const Row rows[] = {
+        { "exec \"$0\" export --mode logic -o - >/dev/full", "No space left on device" },
+        { "exec \"$0\" defaults usrdef-hui -o - >/dev/full", "No space left on device" },
+        { "exec \"$0\" show \"$1\" >/dev/full", "No space left on device" },
+        { "exec \"$0\" check \"$1\" >/dev/full", "No space left on device" },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.shell);
+        juce::ChildProcess shell;
+        ASSERT_TRUE (shell.start (juce::StringArray { "bash", "-c", row.shell,
+                                                      LAYRA_CLI_PATH, map.getFullPathName() }));
+        const auto said = shell.readAllProcessOutput();
+        shell.waitForProcessToFinish (30000);
+        EXPECT_EQ (shell.getExitCode(), 1u);
+        EXPECT_TRUE (said.contains (juce::String ("layra-cli: standard output: ") + row.reason)) << said;
+    }
+
+    // The checked write itself: nothing reaches a full device, and it says so.
+    auto* full = std::fopen ("/dev/full", "w");
+    ASSERT_NE (full, nullptr);
+    const std::string bytes (70000, 'x');
+    auto r = StandardStreams::writeAll (full, bytes.data(), bytes.size());
+    EXPECT_EQ (r.getErrorMessage(), "No space left on device");
+    std::fclose (full);
+}
+
+// Output names follow cp: a name ending in a slash is a folder, a link that leads nowhere
+// is not written through, and a file written through a link keeps its owner.
+TEST_F (Cli, OutputNamesAreReadAsCpReadsThem)
+{
+    auto folder = tempFile ("names");
+    folder.createDirectory();
+    auto existing = folder.getChildFile ("existing");
+    existing.createDirectory();
+    auto dangling = folder.getChildFile ("dangling.syx");
+    auto nowhere = folder.getChildFile ("nowhere/target.syx");
+    ASSERT_EQ (::symlink (nowhere.getFullPathName().toRawUTF8(), dangling.getFullPathName().toRawUTF8()), 0);
+    auto danglingHere = folder.getChildFile ("dangling-here.syx");
+    auto missingTarget = folder.getChildFile ("missing-target.syx");
+    ASSERT_EQ (::symlink (missingTarget.getFullPathName().toRawUTF8(), danglingHere.getFullPathName().toRawUTF8()), 0);
+
+    struct Row { juce::String path; juce::String reason; };
+    const Row rows[] = {
+        { folder.getFullPathName() + "/name/", "is not a directory" },
+        { existing.getFullPathName() + "/", "is a directory" },
+        { dangling.getFullPathName(), "is a dangling symbolic link" },
+        { danglingHere.getFullPathName(), "is a dangling symbolic link" },
+    };
+
+    for (auto& row : rows)
+    {
+        for (auto* command : { "export", "defaults" })
+        {
+            SCOPED_TRACE ((row.path + " " + command).toStdString());
+            auto r = juce::String (command) == "export" ? runHere ({ "export", "--mode", "logic", "-o", row.path })
+                                                         : runHere ({ "defaults", "logic", "-o", row.path });
+            EXPECT_EQ (r.status, 1);
+            EXPECT_TRUE (r.err.contains (row.path)) << r.err;
+            EXPECT_TRUE (r.err.contains ("(" + row.reason + ")")) << r.err;
+        }
+    }
+
+    EXPECT_FALSE (folder.getChildFile ("name").exists());
+    EXPECT_TRUE (dangling.isSymbolicLink());
+    EXPECT_TRUE (danglingHere.isSymbolicLink());
+    EXPECT_FALSE (missingTarget.exists());
+    EXPECT_TRUE (existing.isDirectory() && existing.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0);
+
+    // Written through a link, by root: the file is still its owner's, with its rights.
+    if (::geteuid() == 0)
+    {
+        auto target = folder.getChildFile ("theirs.syx");
+        target.replaceWithText ("old");
+        ASSERT_EQ (::chown (target.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0640), 0);
+        auto link = folder.getChildFile ("to-theirs.syx");
+        ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+        for (auto& path : { link, target })
+        {
+            SCOPED_TRACE (path.getFullPathName().toStdString());
+            EXPECT_EQ (runHere ({ "export", "--mode", "logic", "-o", path.getFullPathName() }).status, 0);
+            struct stat st {};
+            ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &st), 0);
+            EXPECT_EQ (st.st_uid, (uid_t) 65534);
+            EXPECT_EQ (st.st_gid, (gid_t) 65534);
+            EXPECT_EQ (st.st_mode & 07777, (mode_t) 0640);
+            EXPECT_EQ (st.st_size, 1776);
+            EXPECT_TRUE (link.isSymbolicLink());
+        }
+    }
+}
+#endif
 
 TEST_F (Cli, HelpAndErrors)
 {

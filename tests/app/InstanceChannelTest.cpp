@@ -6,6 +6,7 @@
 
 #if JUCE_LINUX || JUCE_BSD
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -173,7 +174,8 @@ TEST_F (InstanceChannelTest, SilentClientsAreDroppedAndTheirNumberIsBounded)
     std::this_thread::sleep_for (std::chrono::milliseconds (200));
     EXPECT_LE (first.getNumOpenConnections(), InstanceChannel::maxConnections);
 
-    // Every one of them is closed within the idle time (those over the bound at once).
+    // Every one of them is closed within the idle time (those over the bound wait in the
+    // socket's queue and are taken in turn).
     for (int fd : silent)
     {
         EXPECT_TRUE (closedByServer (fd, InstanceChannel::idleTimeoutMs + 1500));
@@ -185,6 +187,105 @@ TEST_F (InstanceChannelTest, SilentClientsAreDroppedAndTheirNumberIsBounded)
     InstanceChannel second (folder);
     EXPECT_TRUE (second.sendToRunningInstance ("still here"));
     EXPECT_TRUE (waitFor ([&] { return received.contains ("still here"); }));
+}
+
+// Clients that trickle a byte now and then (never idle long enough to be dropped) are
+// dropped when their whole message takes too long, and a real hand-over waits its turn
+// behind them instead of being turned away.
+TEST_F (InstanceChannelTest, SlowClientsNeverKeepAHandOverOut)
+{
+    InstanceChannel first (folder);
+    juce::StringArray received;
+    ASSERT_TRUE (first.startListening ([&] (const juce::String& line) { received.add (line); }));
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> dropped { 0 };
+    std::vector<std::thread> tricklers;
+
+    for (int i = 0; i < InstanceChannel::maxConnections; ++i)
+        tricklers.emplace_back ([&]
+        {
+            while (! stop)
+            {
+                const int fd = connectRaw (first.getSocketFile());
+                if (fd < 0)
+                    return;
+
+                // One byte every 0.9 s until the editor closes the connection; then again.
+                while (! stop && ::send (fd, "z", 1, MSG_NOSIGNAL) == 1)
+                    for (int t = 0; t < 90 && ! stop; ++t)
+                        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+                if (! stop)
+                    ++dropped;
+
+                ::close (fd);
+            }
+        });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EXPECT_EQ (first.getNumOpenConnections(), InstanceChannel::maxConnections);
+
+    InstanceChannel second (folder);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto handedOver = second.handOver ("mine.layra");
+    const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_TRUE (handedOver.wasOk()) << handedOver.getErrorMessage();
+    EXPECT_LT (took, (double) InstanceChannel::maxMessageTimeMs + 1500);
+    EXPECT_TRUE (waitFor ([&] { return received.contains ("mine.layra"); }));
+    EXPECT_GE (dropped.load(), 1);
+
+    stop = true;
+    for (auto& t : tricklers)
+        t.join();
+}
+
+// A runtime folder deeper than a socket address can name (108 bytes) still carries the
+// hand-over; the socket stays in that folder.
+TEST_F (InstanceChannelTest, ALongRuntimeFolderStillHandsOver)
+{
+    auto deep = root.getChildFile (juce::String::repeatedString ("d", 100)).getChildFile (juce::String::repeatedString ("e", 100));
+    ASSERT_TRUE (deep.getParentDirectory().createDirectory());
+    auto runtime = deep.getChildFile ("runtime");
+    ASSERT_GT (runtime.getChildFile ("instance.sock").getFullPathName().getNumBytesAsUTF8(), sizeof (sockaddr_un::sun_path));
+
+    InstanceChannel first (runtime);
+    ASSERT_TRUE (first.isFirstInstance());
+    juce::StringArray received;
+    const auto listening = first.listen ([&] (const juce::String& line) { received.add (line); });
+    ASSERT_TRUE (listening.wasOk()) << listening.getErrorMessage();
+
+    struct stat st {};
+    ASSERT_EQ (::lstat (first.getSocketFile().getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_TRUE (S_ISSOCK (st.st_mode));
+    EXPECT_EQ (st.st_mode & 0777, (mode_t) 0600);
+
+    InstanceChannel second (runtime);
+    EXPECT_FALSE (second.isFirstInstance());
+    const auto handedOver = second.handOver ("deep.layra");
+    EXPECT_TRUE (handedOver.wasOk()) << handedOver.getErrorMessage();
+    EXPECT_TRUE (waitFor ([&] { return received.contains ("deep.layra"); }));
+}
+
+// A hand-over that cannot be made says why (the second start prints it and fails).
+TEST_F (InstanceChannelTest, AFailedHandOverSaysWhy)
+{
+    InstanceChannel first (folder);
+    ASSERT_TRUE (first.isFirstInstance());
+
+    // The running editor holds the lock but does not listen (yet, or at all).
+    InstanceChannel second (folder);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto notListening = second.handOver ("mine.layra", 300);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
+    EXPECT_TRUE (notListening.failed());
+    EXPECT_TRUE (notListening.getErrorMessage().startsWith ("no editor answered at " + first.getSocketFile().getFullPathName()))
+        << notListening.getErrorMessage();
+
+    ASSERT_TRUE (first.startListening ([] (const juce::String&) {}));
+    const auto tooLong = second.handOver (juce::String::repeatedString ("x", InstanceChannel::maxMessageBytes));
+    EXPECT_TRUE (tooLong.getErrorMessage().startsWith ("the command line is too long")) << tooLong.getErrorMessage();
+    EXPECT_TRUE (second.handOver ("fine").wasOk());
 }
 
 TEST_F (InstanceChannelTest, AFolderThatIsNotSafelyOursIsNeverUsed)

@@ -40,3 +40,28 @@ BOX=$(wait_window "Load Mapping" 100) || fail "no message about the broken file"
 kill -0 "$APP_PID" || fail "the editor ended"
 note "a broken file shows the load message; the editor runs"
 kill "$APP_PID"
+
+# A runtime folder whose socket path is longer than a socket address can hold: the
+# hand-over still arrives.
+export LAYRA_RUNTIME_DIR="$WORK/runtime-$(printf 'x%.0s' $(seq 1 120))"
+rm -f "$SETTINGS"
+start_app
+WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
+(cd "$WORK/maps/sub dir" && "$LAYRA_APP" second.layra >>"$WORK/app.log" 2>&1) || fail "the second start failed with a long runtime folder"
+MODE=$(quit_and_print_mode "$WIN" "$APP_PID")
+[ "$MODE" = "pro-tools" ] || fail "the file handed over through a long runtime folder was not loaded (mode '$MODE')"
+note "a runtime folder of ${#LAYRA_RUNTIME_DIR} bytes: the hand-over arrived"
+
+# An editor that holds the lock but takes no hand-over: a second start says so and fails.
+export LAYRA_RUNTIME_DIR="$WORK/held"
+mkdir -m 700 "$LAYRA_RUNTIME_DIR"
+flock "$LAYRA_RUNTIME_DIR/instance.lock" sleep 60 &
+APP_PIDS+=("$!")
+for _ in $(seq 1 50); do [ -e "$LAYRA_RUNTIME_DIR/instance.lock" ] && break; sleep 0.1; done
+set +e
+"$LAYRA_APP" "$WORK/maps/first map.layra" >"$WORK/second.out" 2>"$WORK/second.err"
+STATUS=$?
+set -e
+[ "$STATUS" -ne 0 ] || fail "a second start whose hand-over failed exited 0"
+grep -q "could not hand its command line to it" "$WORK/second.err" || fail "the failed hand-over was not reported: $(cat "$WORK/second.err")"
+note "a failed hand-over: exit $STATUS, '$(grep -m1 "hand its command line" "$WORK/second.err")'"

@@ -165,7 +165,14 @@ TEST_F (Commands, FailuresAreShownUnderTheChoosersTitle)
     dialogs->fileToSave = blocker.getChildFile ("map.layra");
     click (panel->saveButton);
     EXPECT_EQ (dialogs->last()->title, "Save Mapping");
-    EXPECT_EQ (dialogs->last()->message, "Failed to write mapping file");
+    EXPECT_EQ (dialogs->last()->message, "Failed to write mapping file\n" + blocker.getChildFile ("map.layra").getFullPathName() + ": no such folder");
+
+    // Over a folder: the folder named, and why.
+    auto folder = tempFile ("folder.layra");
+    folder.createDirectory();
+    dialogs->fileToSave = folder;
+    click (panel->saveButton);
+    EXPECT_EQ (dialogs->last()->message, "Failed to write mapping file\n" + folder.getFullPathName() + ": is a directory");
 }
 
 //==============================================================================

@@ -1,6 +1,19 @@
 #include "TestEnv.h"
 #include "TestSupport.h"
 
+#include "model/SettingsFile.h"
+
+#include <atomic>
+#include <thread>
+
+#if JUCE_LINUX
+ #include <fcntl.h>
+ #include <sys/inotify.h>
+ #include <sys/stat.h>
+ #include <sys/wait.h>
+ #include <unistd.h>
+#endif
+
 class Store : public StoreTest {};
 
 TEST_F (Store, SetModeMovesTheCurrentMap)
@@ -129,3 +142,174 @@ TEST (SettingsLocationChoice, CommonFolderOrTheUsersOwnFolder)
     unsetTestEnv ("LAYRA_SETTINGS_DIR");
     unsetTestEnv ("XDG_CONFIG_HOME");
 }
+
+// The settings bytes are the toolkit's own properties format, byte for byte: what
+// juce::PropertiesFile writes for the same values, and what it reads back.
+TEST (SettingsFileFormat, EqualsWhatTheToolkitsPropertiesFileWrites)
+{
+    auto folder = TestEnvironment::getSettingsFolder().getChildFile ("format");
+    folder.createDirectory();
+    auto xml = juce::parseXML ("<modes current=\"logic\"><map mode=\"logic\" name=\"\u00e4\"/></modes>");
+    ASSERT_NE (xml, nullptr);
+
+    for (auto format : { juce::PropertiesFile::storeAsCompressedBinary, juce::PropertiesFile::storeAsBinary })
+    {
+        auto options = ZantorPlus::getSettingsOptions();
+        options.storageFormat = format;
+
+        auto byToolkit = folder.getChildFile ("toolkit-" + juce::String ((int) format));
+        {
+            juce::PropertiesFile properties (byToolkit, options);
+            properties.setValue ("modes", xml.get());
+            properties.setValue ("other", 12);
+            ASSERT_TRUE (properties.save());
+        }
+
+        juce::PropertySet values;
+        values.setValue ("modes", xml.get());
+        values.setValue ("other", 12);
+        auto ours = folder.getChildFile ("ours-" + juce::String ((int) format));
+        ASSERT_TRUE (SettingsFile::write (ours, values.getAllProperties(), format).wasOk());
+
+        juce::MemoryBlock expected, written;
+        byToolkit.loadFileAsData (expected);
+        ours.loadFileAsData (written);
+        EXPECT_EQ (written, expected) << (int) format;
+
+        juce::PropertiesFile readBack (ours, options);
+        EXPECT_EQ (readBack.getValue ("other"), "12");
+        ASSERT_NE (readBack.getXmlValue ("modes"), nullptr);
+        EXPECT_EQ (readBack.getXmlValue ("modes")->getChildElement (0)->getStringAttribute ("name"), juce::String::fromUTF8 ("\xc3\xa4"));
+    }
+}
+
+#if JUCE_LINUX
+// Quitting writes the settings without opening anything that lies in the settings folder:
+// a FIFO (which would wait for a writer for ever), a device, or a huge compressed file
+// left beside the settings (which would be unpacked and parsed). The folder is made
+// read-only, as where the settings cannot be written (a run as root can still write).
+TEST (StoreLifetime, QuitNeverOpensWhatLiesInTheSettingsFolder)
+{
+    struct Case { const char* name; const char* entry; const char* kind; };
+    const Case cases[] = {
+        { "a FIFO beside the settings",                "ZantorPlus.conf.new", "fifo" },
+        { "a big compressed file beside the settings", "ZantorPlus.conf.new", "big" },
+        { "a FIFO in place of the settings",           "ZantorPlus.conf",     "fifo" },
+        { "a link to /dev/zero in place of the settings", "ZantorPlus.conf",  "zero" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto folder = TestEnvironment::getSettingsFolder().getNonexistentChildFile ("quit", {});
+        ASSERT_TRUE (folder.createDirectory());
+        auto entry = folder.getChildFile (c.entry);
+        const juce::String kind (c.kind);
+
+        if (kind == "fifo")
+            ASSERT_EQ (::mkfifo (entry.getFullPathName().toRawUTF8(), 0644), 0);
+        else if (kind == "zero")
+            ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (entry, true));
+        else
+        {
+            // 4 MB of one repeated value, a few KB packed, in the properties format.
+            juce::PropertySet values;
+            values.setValue ("modes", juce::String::repeatedString ("<map/>", 700000));
+            ASSERT_TRUE (SettingsFile::write (entry, values.getAllProperties(), juce::PropertiesFile::storeAsCompressedBinary).wasOk());
+        }
+
+        const auto before = entry.getSize();
+        resetStoreForTest();
+        SettingsLocation::set (std::make_unique<FolderSettingsLocation> (folder));
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
+        ASSERT_TRUE (::geteuid() == 0 || ::access (folder.getFullPathName().toRawUTF8(), W_OK) != 0);
+
+        const int watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE (watch, 0);
+        ASSERT_GE (::inotify_add_watch (watch, folder.getFullPathName().toRawUTF8(), IN_OPEN | IN_ACCESS), 0);
+
+        // Should the quit wait on the FIFO, a writer comes and goes after a while, so the
+        // test fails instead of hanging.
+        std::atomic<bool> done { false }, unblocked { false };
+        std::thread watchdog ([&]
+        {
+            for (int i = 0; i < 500 && ! done; ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+            while (! done && kind == "fifo")
+            {
+                const int fd = ::open (entry.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) { unblocked = true; ::close (fd); }
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        });
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        if (::geteuid() != 0)
+        {
+            ZantorPlus::deleteInstance();
+        }
+        else
+        {
+            // Root writes anywhere: the quit runs as another user, for whom the folder is
+            // read-only.
+            ::chmod (TestEnvironment::getSettingsFolder().getFullPathName().toRawUTF8(), 0755);
+            const pid_t child = ::fork();
+            ASSERT_GE (child, 0);
+
+            if (child == 0)
+            {
+                if (::setgid (65534) != 0 || ::setuid (65534) != 0)
+                    ::_exit (10);
+
+                ZantorPlus::deleteInstance();
+                ::_exit (0);
+            }
+
+            int status = 0;
+            ASSERT_EQ (::waitpid (child, &status, 0), child);
+            EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+            ZantorPlus::deleteInstance();
+        }
+
+        const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+        done = true;
+        watchdog.join();
+
+        juce::StringArray opened;
+        alignas (inotify_event) char buffer[4096];
+
+        for (;;)
+        {
+            const auto n = ::read (watch, buffer, sizeof (buffer));
+            if (n <= 0)
+                break;
+
+            for (char* p = buffer; p < buffer + n;)
+            {
+                auto* e = reinterpret_cast<inotify_event*> (p);
+                if (e->len > 0 && juce::String (e->name) == c.entry)
+                    opened.addIfNotAlreadyThere (e->name);
+                p += sizeof (inotify_event) + e->len;
+            }
+        }
+
+        ::close (watch);
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+
+        EXPECT_FALSE (unblocked) << "the quit waited on the FIFO";
+        EXPECT_TRUE (opened.isEmpty()) << opened.joinIntoString (", ") << " was opened";
+        EXPECT_LT (took, 2000.0);
+        EXPECT_EQ (entry.getSize(), before);
+
+        struct stat st {};
+        ASSERT_EQ (::lstat (entry.getFullPathName().toRawUTF8(), &st), 0);
+        EXPECT_EQ (S_ISFIFO (st.st_mode), kind == "fifo");
+        EXPECT_EQ (S_ISLNK (st.st_mode), kind == "zero");
+
+        SettingsLocation::set (std::make_unique<FolderSettingsLocation> (TestEnvironment::getSettingsFolder()));
+        ZantorPlus::allowRecreationForTesting();
+    }
+}
+#endif

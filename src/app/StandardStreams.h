@@ -1,0 +1,20 @@
+#pragma once
+
+// Writing the command-line tool's output to standard output and error: every write and
+// the final flush checked, so that output lost to a full disk, /dev/full or a closed pipe
+// is reported instead of silently dropped; and binary output kept byte for byte on
+// Windows, whose standard streams start in text mode (every LF would become CR LF).
+
+#include <juce_core/juce_core.h>
+
+#include <cstdio>
+
+namespace StandardStreams
+{
+    // Writes all bytes and flushes the stream; the failure names the system's reason
+    // ("No space left on device", "Broken pipe").
+    juce::Result writeAll (std::FILE* stream, const void* data, size_t size);
+
+    // Switches the stream to binary mode on Windows (a no-op elsewhere).
+    void useBinaryMode (std::FILE* stream);
+}
