@@ -1,6 +1,7 @@
 #include "MainApp.h"
 
 #include <csignal>
+#include <iostream>
 #include "CommandLineFiles.h"
 #include "InstanceChannel.h"
 #include "WindowEventPump.h"
@@ -43,6 +44,18 @@ void MainApp::initialise (const juce::String&)
                                              anotherInstanceStarted (commandLine);
                                          });
     }
+
+   #if JUCE_LINUX || JUCE_BSD
+    // No window can open without a display: say so rather than build one nowhere.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::cerr << "zantor-layra: cannot open the display \""
+                  << juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) << "\"" << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+   #endif
 
     eventPump = std::make_unique<WindowEventPump>();
 
