@@ -23,6 +23,8 @@ PACKAGES=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     libexpat1-dev
+    libcurl4-openssl-dev openssl
+    openbox
     fonts-dejavu-core
     xvfb xauth xdotool x11-utils imagemagick
     python3

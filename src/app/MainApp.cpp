@@ -59,6 +59,18 @@ void MainApp::initialise (const juce::String&)
                       << listening.getErrorMessage() << std::endl;
     }
 
+   #if JUCE_LINUX || JUCE_BSD
+    // No window can open without a display: say so rather than build one nowhere.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::cerr << "zantor-layra: cannot open the display \""
+                  << juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) << "\"" << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+   #endif
+
     eventPump = std::make_unique<WindowEventPump>();
 
    #if ! JUCE_WINDOWS

@@ -3,6 +3,7 @@
 #include "FirmwareServer.h"
 
 #include "HttpFetch.h"
+#include "ImageCheck.h"
 
 #include "editor/UserDialogs.h"
 #include "model/SafeFiles.h"
@@ -12,24 +13,6 @@ namespace orvex
     namespace
     {
         bool acquisitionRunning = false;
-
-        // What a server sends instead of a firmware image when something is wrong: a web
-        // page or an XML document, by its type or by its first bytes.
-        bool looksLikeAPage (const HttpReply& reply)
-        {
-            for (auto* type : { "text/", "application/xml", "application/xhtml", "+xml" })
-                if (reply.contentType.contains (type))
-                    return true;
-
-            const auto start = juce::String::createStringFromData (reply.body.getData(), (int) juce::jmin ((size_t) 64, reply.body.getSize()))
-                                   .trimStart().toLowerCase();
-
-            for (auto* marker : { "<!doctype", "<html", "<?xml", "<head", "<body", "<firmwares" })
-                if (start.startsWith (marker))
-                    return true;
-
-            return false;
-        }
 
         // Finishes a successful acquisition: the image goes into the link object.
         void useImage (FirmwareUpgradeComponent& wizard, const juce::File& file)
@@ -67,6 +50,7 @@ namespace orvex
                 return false;
 
             juce::TemporaryFile temporary;
+            const auto previousFile = wizard.getFirmwareFileRef();
             wizard.getFirmwareFileRef() = temporary.getFile();
 
             // The file arrives on a thread of its own while the window keeps answering; a
@@ -81,18 +65,22 @@ namespace orvex
                                                      : performHttpRequestResponsively (request, [&wizard] { return wizard.isCloseRequested(); });
 
             if (reply.outcome == HttpReply::Outcome::cancelled)
+            {
+                wizard.getFirmwareFileRef() = previousFile;
                 return false;
+            }
 
-            // Only a whole file that is not a page, named for this model, is an image: the
-            // same check a local file passes.
-            const bool failed = ! reply.succeeded()
-                             || looksLikeAPage (reply)
-                             || ! firmwareFileMatchesModel (url.getFileName().toLowerCase().trim(),
-                                                            wizard.getOrCreateLink().getModel())
+            // Only a whole image the unit takes, named for this model, is written: the same
+            // name check a local file passes.
+            const bool failed = ! isFirmwareImage (reply, url.getFileName(), wizard.getOrCreateLink().getModel())
                              || SafeFiles::writeFile (temporary.getFile(), reply.body.getData(), reply.body.getSize()).failed();
 
             if (failed)
             {
+                // The next file chooser starts where the one before did, not at a deleted
+                // temporary file.
+                wizard.getFirmwareFileRef() = previousFile;
+
                 if (catalogue.getNumChildren() > 0)
                 {
                     UserDialogs::get().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Firmware Donwload",

@@ -4,6 +4,14 @@
 #include "model/SafeXml.h"
 #include "HttpFetch.h"
 
+#include <expat.h>
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_set>
+#include <vector>
+
 namespace orvex
 {
     juce::String getFirmwareServerAddress()
@@ -26,14 +34,6 @@ namespace orvex
         bool usesSpecialCatalogue (ModelId)
         {
             return false;
-        }
-
-        void removeTextElements (juce::XmlElement& element)
-        {
-            element.deleteAllTextElements();
-
-            for (auto* child : element.getChildIterator())
-                removeTextElements (*child);
         }
     }
 
@@ -101,46 +101,164 @@ namespace orvex
             return juce::Result::fail (shouldStop != nullptr && shouldStop() ? fetchCancelledText
                                                                              : "The firmware server is currently unavailable.");
 
-        // The catalogue is read within its size limit; what is not a catalogue (too large,
-        // cut short, not plain XML) reads as a failed connection.
+        // The catalogue is received and read on a thread of its own, within its size limit;
+        // what is not a catalogue (too large, cut short, not plain XML) reads as a failed
+        // connection. The window keeps answering meanwhile.
         HttpRequest request;
         request.address = url.toString (true);
         request.timeoutMs = catalogueTimeoutMs;
         request.maxBytes = (juce::int64) catalogueLimits().maxBytes;
 
-        const auto reply = performHttpRequestResponsively (request, std::move (shouldStop));
+        struct Outcome
+        {
+            juce::Result result { juce::Result::ok() };
+            juce::ValueTree tree;
+        };
 
-        if (reply.outcome == HttpReply::Outcome::cancelled)
+        auto outcome = std::make_shared<Outcome>();
+
+        const bool finished = runWhileAnswering ([request, model, outcome] (const std::atomic<bool>& cancel)
+        {
+            const auto reply = performHttpRequest (request, cancel);
+
+            if (reply.outcome == HttpReply::Outcome::cancelled)
+                outcome->result = juce::Result::fail (fetchCancelledText);
+            else if (! reply.succeeded())
+                outcome->result = juce::Result::fail ("Error connecting to server");
+            else
+                outcome->result = parseFirmwareCatalogue (reply.body.getData(), reply.body.getSize(), model, outcome->tree);
+        }, std::move (shouldStop));
+
+        if (! finished)
             return juce::Result::fail (fetchCancelledText);
 
-        if (! reply.succeeded())
-            return juce::Result::fail ("Error connecting to server");
+        // Built on the request's thread and only handed over here, once that has ended.
+        if (outcome->tree.isValid())
+            catalogue = outcome->tree;
 
-        return parseFirmwareCatalogue (reply.body.getData(), reply.body.getSize(), model, catalogue);
+        return outcome->result;
+    }
+
+    namespace
+    {
+        // Reads a catalogue with expat straight into its tree: the root's and the entries'
+        // attributes, nothing else (text and deeper elements are not looked at), in time
+        // linear in the document. Everything a catalogue never needs is refused as the
+        // strict reader of mapping files refuses it.
+        struct CatalogueReader
+        {
+            explicit CatalogueReader (XML_Parser p) : parser (p) {}
+
+            void stop (const char* why)
+            {
+                if (error == nullptr)
+                    error = why;
+
+                XML_StopParser (parser, XML_FALSE);
+            }
+
+            static juce::ValueTree elementOf (const XML_Char* name, const XML_Char** attributes)
+            {
+                juce::ValueTree element { juce::Identifier (juce::String::fromUTF8 (name)) };
+
+                for (int i = 0; attributes[i] != nullptr; i += 2)
+                    element.setProperty (juce::Identifier (juce::String::fromUTF8 (attributes[i])),
+                                         juce::String::fromUTF8 (attributes[i + 1]), nullptr);
+
+                return element;
+            }
+
+            void start (const XML_Char* name, const XML_Char** attributes)
+            {
+                if (++depth > limits.maxDepth)
+                    return stop ("too deep");
+
+                if (++elements > limits.maxElements)
+                    return stop ("too many elements");
+
+                if (depth == 1)
+                    root = elementOf (name, attributes);
+                else if (depth == 2)
+                    entries.push_back (elementOf (name, attributes));
+            }
+
+            XML_Parser parser;
+            const SafeXml::Limits limits = catalogueLimits();
+            juce::ValueTree root;
+            std::vector<juce::ValueTree> entries;
+            const char* error = nullptr;
+            int depth = 0, elements = 0;
+        };
+
+        CatalogueReader& readerOf (void* data) { return *static_cast<CatalogueReader*> (data); }
+
+        // The document's root with every entry, or an invalid tree when it is not a catalogue.
+        juce::ValueTree readCatalogue (const void* data, size_t size)
+        {
+            if (size > (size_t) catalogueLimits().maxBytes)
+                return {};
+
+            std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*) (XML_Parser)> parser (XML_ParserCreate ("UTF-8"), XML_ParserFree);
+
+            if (parser == nullptr)
+                return {};
+
+            CatalogueReader reader (parser.get());
+            XML_SetUserData (parser.get(), &reader);
+            XML_SetParamEntityParsing (parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+            XML_SetElementHandler (parser.get(),
+                                   [] (void* d, const XML_Char* name, const XML_Char** attributes) { readerOf (d).start (name, attributes); },
+                                   [] (void* d, const XML_Char*) { --readerOf (d).depth; });
+            XML_SetStartDoctypeDeclHandler (parser.get(), [] (void* d, const XML_Char*, const XML_Char*, const XML_Char*, int)
+            {
+                readerOf (d).stop ("a document type declaration is not allowed");
+            });
+            XML_SetEntityDeclHandler (parser.get(), [] (void* d, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                                        const XML_Char*, const XML_Char*, const XML_Char*)
+            {
+                readerOf (d).stop ("an entity declaration is not allowed");
+            });
+            XML_SetExternalEntityRefHandler (parser.get(), [] (XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) -> int
+            {
+                return XML_STATUS_ERROR;
+            });
+
+            if (XML_Parse (parser.get(), static_cast<const char*> (data), (int) size, XML_TRUE) != XML_STATUS_OK
+                || reader.error != nullptr || ! reader.root.isValid())
+                return {};
+
+            for (auto& entry : reader.entries)
+                reader.root.appendChild (entry, nullptr);
+
+            return reader.root;
+        }
     }
 
     juce::Result parseFirmwareCatalogue (const void* data, size_t size, ModelId model, juce::ValueTree& catalogue)
     {
-        auto xml = SafeXml::parse (data, size, catalogueLimits()).document;
-
-        if (xml == nullptr)
-            return juce::Result::fail ("Error connecting to server");
-
-        removeTextElements (*xml);
-        auto tree = juce::ValueTree::fromXml (*xml);
+        auto tree = readCatalogue (data, size);
 
         if (! tree.isValid())
-            return juce::Result::fail ("Could not read server response");
+            return juce::Result::fail ("Error connecting to server");
 
-        catalogue = tree;
+        // The model's entries in document order, each version once (the first listing of a
+        // name and version wins).
+        juce::ValueTree kept (tree.getType());
+        kept.copyPropertiesFrom (tree, nullptr);
+        std::unordered_set<std::string> versions;
 
-        juce::Array<juce::ValueTree> others;
-        for (auto entry : catalogue)
+        for (const auto& entry : tree)
+        {
             if (entry.getProperty ("pid").toString().getIntValue() != model)
-                others.add (entry);
+                continue;
 
-        for (auto& entry : others)
-            catalogue.removeChild (entry, nullptr);
+            const auto key = entry.getProperty ("name").toString() + "\n" + entry.getProperty ("version").toString();
+
+            if (versions.insert (key.toStdString()).second)
+                kept.appendChild (entry.createCopy(), nullptr);
+        }
+
+        catalogue = kept;
 
         if (catalogue.getNumChildren() == 0)
             return juce::Result::fail ("No firmware matches in the server, please try again manually!");

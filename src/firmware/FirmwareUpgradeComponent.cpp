@@ -1,6 +1,7 @@
 #include "FirmwareUpgradeComponent.h"
 #include "FirmwareChoosers.h"
 
+#include "editor/DialogOwner.h"
 #include "editor/UserDialogs.h"
 #include "model/ProductInfo.h"
 
@@ -384,6 +385,13 @@ namespace orvex
 
     juce::String FirmwareUpgradeComponent::choosePort (bool& chosen)
     {
+        // A close asked for while the step waited: no chooser opens any more.
+        if (isCloseRequested())
+        {
+            chosen = false;
+            return {};
+        }
+
         auto chooser = std::make_unique<DeviceSelectComponent>();
         chosen = runChooser (*chooser, "Choose Your Orvex Device") == 1;
         return chooser->getSelectedDeviceName();
@@ -402,8 +410,11 @@ namespace orvex
             if (! getMidiDeviceNames (false).isEmpty())
                 break;
 
-            for (int i = 0; i < 100; ++i)
+            for (int i = 0; i < 100 && ! isCloseRequested(); ++i)
                 block (10);
+
+            if (isCloseRequested())
+                break;
 
             setTitleSuffix (juce::String::formatted ("(%d)", attempt));
         }
@@ -588,6 +599,7 @@ namespace orvex
             {
                 juce::DialogWindow::addToDesktop (styleFlags, nativeWindowToAttachTo);
                 centreAroundComponent (centreAround, getWidth(), getHeight());
+                keepAboveOwner (*this, centreAround);
             }
 
             void closeButtonPressed() override

@@ -3,6 +3,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <curl/curl.h>
+
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -11,42 +13,235 @@ namespace orvex
 {
     namespace
     {
-        bool isRedirectStatus (int status)
+        bool isRedirectStatus (long status)
         {
             return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
         }
 
-        juce::String schemeAndAuthority (const juce::String& address)
+        void initialiseCurlOnce()
         {
-            const auto afterScheme = address.indexOf ("://");
-
-            if (afterScheme < 0)
-                return {};
-
-            const auto pathStart = address.indexOfChar (afterScheme + 3, '/');
-            return pathStart < 0 ? address : address.substring (0, pathStart);
+            static std::once_flag once;
+            std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
         }
+
+        std::mutex caLock;
+        juce::File& extraCaFile()
+        {
+            static juce::File file;
+            return file;
+        }
+
+        struct CurlUrl
+        {
+            CurlUrl() : url (curl_url()) {}
+            ~CurlUrl() { curl_url_cleanup (url); }
+            CURLU* url;
+        };
+
+        // The state of one hop, shared with curl's callbacks.
+        struct Hop
+        {
+            CURL* curl = nullptr;
+            const HttpRequest* request = nullptr;
+            const std::atomic<bool>* cancel = nullptr;
+            std::function<void()>* madeProgress = nullptr;
+            juce::MemoryBlock body;
+            bool chunked = false, tooLarge = false, statusIsAllThatIsWanted = false;
+            curl_off_t lastNow = 0;
+
+            static size_t onHeader (char* data, size_t size, size_t count, void* user)
+            {
+                auto& hop = *static_cast<Hop*> (user);
+                const auto n = size * count;
+                const auto line = juce::String::fromUTF8 (data, (int) juce::jmin (n, (size_t) 4096)).trim().toLowerCase();
+
+                if (line.startsWith ("http/"))
+                    hop.chunked = false; // a new response (after an interim one)
+                else if (line.startsWith ("transfer-encoding:") && line.contains ("chunked"))
+                    hop.chunked = true;
+
+                return n;
+            }
+
+            static size_t onBody (char* data, size_t size, size_t count, void* user)
+            {
+                auto& hop = *static_cast<Hop*> (user);
+                const auto n = size * count;
+                long status = 0;
+                curl_easy_getinfo (hop.curl, CURLINFO_RESPONSE_CODE, &status);
+
+                if (isRedirectStatus (status))
+                    return n; // a redirect's own page is not wanted
+
+                if (! hop.request->readBody)
+                {
+                    hop.statusIsAllThatIsWanted = true;
+                    return 0; // ends the transfer: the status is known
+                }
+
+                // Stops at the limit while receiving, whatever was announced: nothing past
+                // it is kept (the count is of decoded bytes).
+                if ((juce::int64) hop.body.getSize() + (juce::int64) n > hop.request->maxBytes)
+                {
+                    hop.tooLarge = true;
+                    hop.body.reset();
+                    return 0;
+                }
+
+                hop.body.append (data, n);
+                return n;
+            }
+
+            static int onProgress (void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t)
+            {
+                auto& hop = *static_cast<Hop*> (user);
+
+                if (hop.cancel->load())
+                    return 1;
+
+                if (now != hop.lastNow)
+                {
+                    hop.lastNow = now;
+
+                    if (*hop.madeProgress != nullptr)
+                        (*hop.madeProgress)();
+                }
+
+                return 0;
+            }
+        };
+
+        bool isPlainHttp (const juce::String& address)
+        {
+            return address.startsWithIgnoreCase ("http://");
+        }
+
+        // One GET of one address, without following a redirect.
+        CURLcode performHop (CURL* curl, Hop& hop, const juce::String& address, const HttpRequest& request,
+                             const std::atomic<bool>& cancel, juce::String& error)
+        {
+            curl_easy_reset (curl);
+            char errorBuffer[CURL_ERROR_SIZE] = {};
+            const auto url = escapeAddress (address);
+
+            curl_easy_setopt (curl, CURLOPT_ERRORBUFFER, errorBuffer);
+            curl_easy_setopt (curl, CURLOPT_URL, url.toRawUTF8());
+            // Only the scheme this hop was checked for: HTTPS, or HTTP to a mirror on this machine.
+            curl_easy_setopt (curl, CURLOPT_PROTOCOLS_STR, isPlainHttp (address) ? "http" : "https");
+            curl_easy_setopt (curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+            curl_easy_setopt (curl, CURLOPT_FOLLOWLOCATION, 0L);
+            curl_easy_setopt (curl, CURLOPT_HTTPGET, 1L);
+            curl_easy_setopt (curl, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt (curl, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl_easy_setopt (curl, CURLOPT_SSL_VERIFYHOST, 2L);
+            // A mirror on this machine is reached directly, whatever proxy the environment names.
+            curl_easy_setopt (curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+            curl_easy_setopt (curl, CURLOPT_CONNECTTIMEOUT_MS, (long) juce::jmax (1, request.timeoutMs));
+
+            if (request.totalTimeoutMs > 0)
+                curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, (long) request.totalTimeoutMs);
+
+            curl_easy_setopt (curl, CURLOPT_LOW_SPEED_LIMIT, (long) request.stallBytesPerSecond);
+            curl_easy_setopt (curl, CURLOPT_LOW_SPEED_TIME, (long) request.stallSeconds);
+            // Every encoding curl can decode; the body is counted and kept decoded.
+            curl_easy_setopt (curl, CURLOPT_ACCEPT_ENCODING, "");
+
+            if (request.readBody)
+                curl_easy_setopt (curl, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) request.maxBytes);
+
+            {
+                const std::lock_guard<std::mutex> l (caLock);
+
+                if (extraCaFile() != juce::File())
+                    curl_easy_setopt (curl, CURLOPT_CAINFO, extraCaFile().getFullPathName().toRawUTF8());
+            }
+
+            curl_easy_setopt (curl, CURLOPT_HEADERFUNCTION, &Hop::onHeader);
+            curl_easy_setopt (curl, CURLOPT_HEADERDATA, &hop);
+            curl_easy_setopt (curl, CURLOPT_WRITEFUNCTION, &Hop::onBody);
+            curl_easy_setopt (curl, CURLOPT_WRITEDATA, &hop);
+            curl_easy_setopt (curl, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt (curl, CURLOPT_XFERINFOFUNCTION, &Hop::onProgress);
+            curl_easy_setopt (curl, CURLOPT_XFERINFODATA, &hop);
+
+            // The multi interface, so that a cancel is seen within a poll's time and not
+            // only at curl's next progress call.
+            auto* multi = curl_multi_init();
+            curl_multi_add_handle (multi, curl);
+            CURLcode result = CURLE_OK;
+            int running = 1;
+
+            for (;;)
+            {
+                if (curl_multi_perform (multi, &running) != CURLM_OK)
+                {
+                    result = CURLE_FAILED_INIT;
+                    break;
+                }
+
+                if (running == 0)
+                {
+                    int left = 0;
+
+                    while (auto* message = curl_multi_info_read (multi, &left))
+                        if (message->msg == CURLMSG_DONE)
+                            result = message->data.result;
+
+                    break;
+                }
+
+                if (cancel)
+                {
+                    result = CURLE_ABORTED_BY_CALLBACK;
+                    break;
+                }
+
+                curl_multi_poll (multi, nullptr, 0, 100, nullptr);
+            }
+
+            curl_multi_remove_handle (multi, curl);
+            curl_multi_cleanup (multi);
+
+            error = errorBuffer[0] != 0 ? juce::String (errorBuffer) : juce::String (curl_easy_strerror (result));
+            return result;
+        }
+    }
+
+    juce::String escapeAddress (const juce::String& address)
+    {
+        juce::String escaped;
+        const auto* utf8 = address.toRawUTF8();
+
+        for (auto* p = reinterpret_cast<const unsigned char*> (utf8); *p != 0; ++p)
+        {
+            if (*p <= 0x20 || *p >= 0x7f || *p == '"' || *p == '<' || *p == '>' || *p == '\\' || *p == '^'
+                || *p == '`' || *p == '{' || *p == '|' || *p == '}')
+                escaped << '%' << juce::String::toHexString ((int) *p).paddedLeft ('0', 2).toUpperCase();
+            else
+                escaped << (char) *p;
+        }
+
+        return escaped;
     }
 
     juce::String resolveRedirect (const juce::String& from, const juce::String& location)
     {
-        const auto target = location.trim();
+        initialiseCurlOnce();
+        CurlUrl url;
 
-        if (target.contains ("://"))
-            return target;
+        if (url.url == nullptr
+            || curl_url_set (url.url, CURLUPART_URL, escapeAddress (from).toRawUTF8(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK
+            || curl_url_set (url.url, CURLUPART_URL, escapeAddress (location.trim()).toRawUTF8(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+            return {};
 
-        if (target.startsWith ("//"))
-            return from.upToFirstOccurrenceOf ("://", false, false) + ":" + target;
+        char* text = nullptr;
 
-        const auto root = schemeAndAuthority (from);
+        if (curl_url_get (url.url, CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr)
+            return {};
 
-        if (target.startsWithChar ('/'))
-            return root + target;
-
-        // Relative to the folder of the address that answered.
-        auto path = from.substring (root.length()).upToFirstOccurrenceOf ("?", false, false);
-        path = path.upToLastOccurrenceOf ("/", true, false);
-        return root + (path.isEmpty() ? "/" : path) + target;
+        juce::String resolved (text);
+        curl_free (text);
+        return resolved;
     }
 
     bool isAllowedRedirect (const juce::String& from, const juce::String& to)
@@ -57,13 +252,23 @@ namespace orvex
         return isAllowedServerAddress (to);
     }
 
+    void setExtraCertificateAuthorities (const juce::File& pemFile)
+    {
+        const std::lock_guard<std::mutex> l (caLock);
+        extraCaFile() = pemFile;
+    }
+
     HttpReply performHttpRequest (const HttpRequest& request, const std::atomic<bool>& cancel,
-                                  std::function<void (juce::WebInputStream*)> streamInUse,
                                   std::function<void()> madeProgress)
     {
-        const auto progress = [&madeProgress] { if (madeProgress != nullptr) madeProgress(); };
-
+        initialiseCurlOnce();
         HttpReply reply;
+
+        std::unique_ptr<CURL, void (*) (CURL*)> curl (curl_easy_init(), curl_easy_cleanup);
+
+        if (curl == nullptr)
+            return reply;
+
         auto address = request.address;
 
         for (int hop = 0;; ++hop)
@@ -74,39 +279,51 @@ namespace orvex
                 return reply;
             }
 
-            juce::WebInputStream stream (juce::URL (address), false);
-            stream.withConnectionTimeout (request.timeoutMs).withNumRedirectsToFollow (0);
-
-            if (streamInUse != nullptr)
-                streamInUse (&stream);
-
-            struct Release
+            // The first address was checked by the caller; each further one here.
+            if (! isAllowedServerAddress (address))
             {
-                std::function<void (juce::WebInputStream*)>& f;
-                ~Release() { if (f != nullptr) f (nullptr); }
-            } release { streamInUse };
+                reply.outcome = HttpReply::Outcome::redirectRefused;
+                return reply;
+            }
 
-            if (cancel)
+            Hop state;
+            state.curl = curl.get();
+            state.request = &request;
+            state.cancel = &cancel;
+            state.madeProgress = &madeProgress;
+
+            const auto result = performHop (curl.get(), state, address, request, cancel, reply.error);
+
+            long status = 0;
+            curl_easy_getinfo (curl.get(), CURLINFO_RESPONSE_CODE, &status);
+            reply.status = (int) status;
+
+            if (result == CURLE_ABORTED_BY_CALLBACK || cancel)
             {
                 reply.outcome = HttpReply::Outcome::cancelled;
                 return reply;
             }
 
-            if (! stream.connect (nullptr))
+            if (result == CURLE_FILESIZE_EXCEEDED || state.tooLarge)
             {
-                reply.outcome = cancel ? HttpReply::Outcome::cancelled : HttpReply::Outcome::noConnection;
+                reply.outcome = HttpReply::Outcome::tooLarge;
                 return reply;
             }
 
-            progress();
-            reply.status = stream.getStatusCode();
-            const auto headers = stream.getResponseHeaders();
-
-            if (isRedirectStatus (reply.status))
+            if (result != CURLE_OK && ! state.statusIsAllThatIsWanted)
             {
-                const auto location = headers["Location"];
+                // curl's account of the transfer: a body short of its length, a chunked
+                // body without its end, a reset, a stall, an undecodable encoding.
+                reply.outcome = status == 0 ? HttpReply::Outcome::noConnection : HttpReply::Outcome::cutShort;
+                return reply;
+            }
 
-                if (location.isEmpty())
+            if (isRedirectStatus (status))
+            {
+                char* next = nullptr;
+                curl_easy_getinfo (curl.get(), CURLINFO_REDIRECT_URL, &next);
+
+                if (next == nullptr)
                 {
                     reply.outcome = HttpReply::Outcome::noConnection;
                     return reply;
@@ -118,80 +335,27 @@ namespace orvex
                     return reply;
                 }
 
-                const auto next = resolveRedirect (address, location);
+                const juce::String target (next);
 
-                if (! isAllowedRedirect (address, next))
+                if (! isAllowedRedirect (address, target))
                 {
                     reply.outcome = HttpReply::Outcome::redirectRefused;
                     return reply;
                 }
 
-                address = next;
+                address = target;
                 continue;
             }
 
-            reply.contentType = headers["Content-Type"].trim().toLowerCase();
-            reply.announcedLength = stream.getTotalLength();
+            char* type = nullptr;
+            curl_easy_getinfo (curl.get(), CURLINFO_CONTENT_TYPE, &type);
+            reply.contentType = type != nullptr ? juce::String (type).trim().toLowerCase() : juce::String();
 
-            if (! request.readBody)
-            {
-                reply.outcome = HttpReply::Outcome::complete;
-                return reply;
-            }
+            curl_off_t length = -1;
+            curl_easy_getinfo (curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            reply.framed = state.chunked || length >= 0;
 
-            // Refused before a byte of the body is read.
-            if (reply.announcedLength > request.maxBytes)
-            {
-                reply.outcome = HttpReply::Outcome::tooLarge;
-                return reply;
-            }
-
-            char buffer[8192];
-
-            for (;;)
-            {
-                if (cancel)
-                {
-                    reply.outcome = HttpReply::Outcome::cancelled;
-                    return reply;
-                }
-
-                const auto n = stream.read (buffer, (int) sizeof (buffer));
-
-                if (n < 0 || stream.isError())
-                {
-                    reply.outcome = cancel ? HttpReply::Outcome::cancelled : HttpReply::Outcome::cutShort;
-                    return reply;
-                }
-
-                if (n == 0)
-                {
-                    if (stream.isExhausted())
-                        break;
-
-                    continue;
-                }
-
-                // Stops at the limit while receiving: nothing past it is kept.
-                if ((juce::int64) reply.body.getSize() + n > request.maxBytes)
-                {
-                    reply.outcome = HttpReply::Outcome::tooLarge;
-                    reply.body.reset();
-                    return reply;
-                }
-
-                reply.body.append (buffer, (size_t) n);
-                progress();
-            }
-
-            // A transfer that ended in an error (a reset connection, a chunked body without
-            // its end) or short of what was announced is not the file.
-            if (stream.isError() || (reply.announcedLength >= 0 && (juce::int64) reply.body.getSize() != reply.announcedLength))
-            {
-                reply.outcome = cancel ? HttpReply::Outcome::cancelled : HttpReply::Outcome::cutShort;
-                return reply;
-            }
-
+            reply.body = std::move (state.body);
             reply.outcome = HttpReply::Outcome::complete;
             return reply;
         }
@@ -199,86 +363,40 @@ namespace orvex
 
     namespace
     {
-        // One request on a thread of its own. The state is shared with that thread: a
-        // network backend that keeps blocking after the request was cancelled (Wine's
-        // WinINet does, on a server that stays silent) is left to finish on its own
-        // while the caller goes on.
-        struct RequestState
+        // A job on a thread of its own. The state is shared with that thread, so that a
+        // job that has not ended a moment after its cancel (a name lookup that blocks) is
+        // left to finish on its own while the caller goes on.
+        struct JobState
         {
-            explicit RequestState (HttpRequest r) : request (std::move (r)) {}
-
-            void run()
-            {
-                lastProgress = juce::Time::getMillisecondCounter();
-                reply = performHttpRequest (request, cancelled, [this] (juce::WebInputStream* s)
-                {
-                    const std::lock_guard<std::mutex> l (streamLock);
-                    stream = s;
-
-                    if (s != nullptr && cancelled)
-                        s->cancel();
-                },
-                [this] { lastProgress = juce::Time::getMillisecondCounter(); });
-                done = true;
-            }
-
-            void cancelNow()
-            {
-                if (! cancelled.exchange (true))
-                    cancelledAt = juce::Time::getMillisecondCounter();
-
-                const std::lock_guard<std::mutex> l (streamLock);
-
-                if (stream != nullptr)
-                    stream->cancel();
-            }
-
-            // Whether the server has sent nothing for longer than the request allows.
-            bool hasStalled() const
-            {
-                const auto silentFor = juce::Time::getMillisecondCounter() - lastProgress.load();
-                return lastProgress.load() != 0 && (int) silentFor > request.timeoutMs + 1000;
-            }
-
-            // Whether a cancelled request has had its time to end.
-            bool outlivedItsCancel() const
-            {
-                return cancelled && (int) (juce::Time::getMillisecondCounter() - cancelledAt.load()) > 500;
-            }
-
-            const HttpRequest request;
-            HttpReply reply;
+            std::function<void (const std::atomic<bool>&)> job;
             std::atomic<bool> cancelled { false }, done { false };
-            std::atomic<juce::uint32> lastProgress { 0 }, cancelledAt { 0 };
-            std::mutex streamLock;
-            juce::WebInputStream* stream = nullptr;
+            std::atomic<juce::uint32> cancelledAt { 0 };
         };
     }
 
-    HttpReply performHttpRequestResponsively (const HttpRequest& request, std::function<bool()> shouldStop)
+    bool runWhileAnswering (std::function<void (const std::atomic<bool>& cancel)> job, std::function<bool()> shouldStop)
     {
-        auto state = std::make_shared<RequestState> (request);
-        std::thread worker ([state] { juce::Thread::setCurrentThreadName ("Firmware server request"); state->run(); });
+        auto state = std::make_shared<JobState>();
+        state->job = std::move (job);
+        std::thread worker ([state]
+        {
+            juce::Thread::setCurrentThreadName ("Firmware server request");
+            state->job (state->cancelled);
+            state->done = true;
+        });
 
         auto* mm = juce::MessageManager::getInstanceWithoutCreating();
         const bool pumpMessages = mm != nullptr && mm->isThisTheMessageThread();
-        bool stopAsked = false, stalled = false;
 
         while (! state->done)
         {
-            if (! stopAsked && shouldStop != nullptr && shouldStop())
+            if (! state->cancelled && shouldStop != nullptr && shouldStop())
             {
-                stopAsked = true;
-                state->cancelNow();
+                state->cancelledAt = juce::Time::getMillisecondCounter();
+                state->cancelled = true;
             }
 
-            if (! stopAsked && ! stalled && state->hasStalled())
-            {
-                stalled = true;
-                state->cancelNow();
-            }
-
-            if (state->outlivedItsCancel())
+            if (state->cancelled && (int) (juce::Time::getMillisecondCounter() - state->cancelledAt.load()) > 1000)
                 break;
 
             if (pumpMessages)
@@ -287,24 +405,30 @@ namespace orvex
                 juce::Thread::sleep (5);
         }
 
-        HttpReply reply;
-
         if (state->done)
-        {
             worker.join();
-            reply = std::move (state->reply);
-        }
         else
-        {
             worker.detach();
-            reply.outcome = HttpReply::Outcome::cancelled;
+
+        return ! state->cancelled;
+    }
+
+    HttpReply performHttpRequestResponsively (const HttpRequest& request, std::function<bool()> shouldStop)
+    {
+        auto reply = std::make_shared<HttpReply>();
+
+        const bool finished = runWhileAnswering ([request, reply] (const std::atomic<bool>& cancel)
+        {
+            *reply = performHttpRequest (request, cancel);
+        }, std::move (shouldStop));
+
+        if (! finished)
+        {
+            HttpReply cancelled;
+            cancelled.outcome = HttpReply::Outcome::cancelled;
+            return cancelled;
         }
 
-        if (stopAsked)
-            reply.outcome = HttpReply::Outcome::cancelled;
-        else if (stalled && reply.outcome == HttpReply::Outcome::cancelled)
-            reply.outcome = reply.status == 0 ? HttpReply::Outcome::noConnection : HttpReply::Outcome::cutShort;
-
-        return reply;
+        return std::move (*reply);
     }
 }

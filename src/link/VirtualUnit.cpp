@@ -3,6 +3,79 @@
 
 #include "model/SafeFiles.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+struct VirtualZantorUnit::DelayedReplies
+{
+    explicit DelayedReplies (std::shared_ptr<VirtualMidiBus> b) : bus (std::move (b)), sender ([this] { run(); }) {}
+
+    ~DelayedReplies()
+    {
+        {
+            const std::lock_guard<std::mutex> l (mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        sender.join();
+    }
+
+    void post (int delayMs, const juce::String& port, std::vector<juce::MidiMessage> messages)
+    {
+        {
+            const std::lock_guard<std::mutex> l (mutex);
+            queue.push_back ({ std::chrono::steady_clock::now() + std::chrono::milliseconds (delayMs), port, std::move (messages) });
+        }
+        wake.notify_all();
+    }
+
+private:
+    struct Reply
+    {
+        std::chrono::steady_clock::time_point due;
+        juce::String port;
+        std::vector<juce::MidiMessage> messages;
+    };
+
+    void run()
+    {
+        std::unique_lock<std::mutex> l (mutex);
+
+        while (! stopping)
+        {
+            if (queue.empty())
+            {
+                wake.wait (l);
+                continue;
+            }
+
+            if (wake.wait_until (l, queue.front().due, [this] { return stopping; }))
+                break;
+
+            if (std::chrono::steady_clock::now() < queue.front().due)
+                continue;
+
+            auto reply = std::move (queue.front());
+            queue.pop_front();
+            l.unlock();
+
+            for (auto& m : reply.messages)
+                bus->sendToProgram (reply.port, m);
+
+            l.lock();
+        }
+    }
+
+    std::shared_ptr<VirtualMidiBus> bus;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Reply> queue;
+    bool stopping = false;
+    std::thread sender;
+};
+
 VirtualZantorUnit::VirtualZantorUnit (std::shared_ptr<VirtualMidiBus> b, int m, juce::File folder)
     : bus (std::move (b)), model (m), recordFolder (std::move (folder))
 {
@@ -19,6 +92,8 @@ void VirtualZantorUnit::showState() const
 
 VirtualZantorUnit::~VirtualZantorUnit()
 {
+    delayedReplies.reset(); // nothing leaves after this
+
     const juce::ScopedLock sl (lock);
 
     if (upgradeMode)
@@ -250,17 +325,28 @@ void VirtualZantorUnit::leaveUpgradeMode()
 
 void VirtualZantorUnit::reply (int code)
 {
-    if (faults.replyDelayMs > 0)
-        juce::Thread::sleep (faults.replyDelayMs);
+    std::vector<juce::MidiMessage> messages;
 
     if (faults.noise)
     {
         const juce::uint8 stray[] = { 0xF8 };
-        bus->sendToProgram (upgradePortName, juce::MidiMessage (stray, 1, 0.0));
-        bus->sendToProgram (upgradePortName, juce::MidiMessage (0xB0, 0x33, 0x01));
+        messages.push_back (juce::MidiMessage (stray, 1, 0.0));
+        messages.push_back (juce::MidiMessage (0xB0, 0x33, 0x01));
     }
 
-    bus->sendToProgram (upgradePortName, juce::MidiMessage (0x9F, code, 0x00));
+    messages.push_back (juce::MidiMessage (0x9F, code, 0x00));
+
+    if (faults.replyDelayMs > 0)
+    {
+        if (delayedReplies == nullptr)
+            delayedReplies = std::make_unique<DelayedReplies> (bus);
+
+        delayedReplies->post (faults.replyDelayMs, upgradePortName, std::move (messages));
+        return;
+    }
+
+    for (auto& m : messages)
+        bus->sendToProgram (upgradePortName, m);
 }
 
 void VirtualZantorUnit::receiveUpgradeByte (juce::uint8 byte)

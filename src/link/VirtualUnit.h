@@ -101,6 +101,11 @@ private:
     void addNormalPorts();
     void removeNormalPorts();
 
+    // Replies that leave later, sent by a thread of the unit's own (as a unit's processor
+    // answers in its own time): the program's sending thread never waits for them.
+    struct DelayedReplies;
+    std::unique_ptr<DelayedReplies> delayedReplies;
+
     bool upgradeMode = false;
     int upgradeRequests = 0, upgradesDone = 0, blocksInUpgrade = 0, expectedSequence = 0;
     std::vector<juce::uint8> frame, upgradeBytes, upgradeWire;

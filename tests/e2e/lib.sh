@@ -42,6 +42,23 @@ start_x() {
     fail "the X server on $DISPLAY does not answer"
 }
 
+# A stacking window manager on the private display (openbox): it decorates, stacks and
+# focuses windows as a desktop does; returns once it manages the screen.
+start_wm() {
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    APP_PIDS+=("$!")
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    fail "openbox did not start"
+}
+
+# The managed windows from bottom to top, as the window manager stacks them (decimal ids).
+stacking_order() {
+    xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g' | xargs -n1 printf '%d\n'
+}
+
 start_app() {
     "$LAYRA_APP" "$@" >>"$WORK/app.log" 2>&1 &
     APP_PID=$!

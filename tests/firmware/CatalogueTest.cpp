@@ -8,6 +8,8 @@
 #include "firmware/FirmwareUpgradeComponent.h"
 #include "link/VirtualMidiBus.h"
 
+#include <iostream>
+
 using namespace orvex;
 
 TEST (DeviceModels, IdentificationAndFileNames)
@@ -114,6 +116,57 @@ TEST (FirmwareCatalogue, KeepsTheModelsEntriesInDocumentOrder)
     EXPECT_EQ (chooser.getSelectedFirmwareUrl().toString (false), server.getBaseAddress());
     chooser.versionList.setSelectedItemIndex (0, juce::dontSendNotification);
     EXPECT_EQ (chooser.getSelectedFirmwareUrl().toString (false), server.getBaseAddress() + "fw/zantor_m+_v1.2.bin");
+}
+
+TEST (FirmwareCatalogue, EachVersionListedOnce)
+{
+    const juce::String xml = "<f><e pid=\"156\" name=\"M\" version=\"1.2\" fw=\"a.bin\"/><e pid=\"156\" name=\"M\" version=\"1.3\" fw=\"b.bin\"/>"
+                             "<e pid=\"156\" name=\"M\" version=\"1.2\" fw=\"c.bin\"/><e pid=\"161\" name=\"M\" version=\"1.3\" fw=\"d.bin\"/></f>";
+    juce::ValueTree catalogue ("firmwares");
+    ASSERT_TRUE (parseFirmwareCatalogue (xml.toRawUTF8(), xml.getNumBytesAsUTF8(), 156, catalogue).wasOk());
+    ASSERT_EQ (catalogue.getNumChildren(), 2);
+    EXPECT_EQ (catalogue.getChild (0)["fw"].toString(), "a.bin");
+    EXPECT_EQ (catalogue.getChild (1)["fw"].toString(), "b.bin");
+}
+
+// The largest catalogue, one entry a line, is received and read while the window keeps
+// answering: no gap of 100 ms between the message loop's turns.
+TEST (FirmwareCatalogue, ALongCatalogueIsReadWhileTheWindowAnswers)
+{
+    juce::String xml = "<?xml version=\"1.0\"?>\n<firmwares>\n";
+    for (int i = 0; i < maxCatalogueEntries; ++i)
+        xml << "  <firmware pid=\"" << (i % 2 == 0 ? 156 : 161) << "\" name=\"Zantor\" version=\"1." << i << "\" fw=\"fw/zantor_m+_v1." << i << ".bin\">\n  </firmware>\n";
+    xml << "</firmwares>\n";
+
+    TestHttpServer server ([xml] (const juce::String&) { return HttpResponse::text (xml); });
+    ScopedFirmwareServer mirror (server.getBaseAddress());
+
+    struct GapWatch : juce::Timer
+    {
+        double last = 0, longest = 0;
+        void timerCallback() override
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            if (last > 0)
+                longest = juce::jmax (longest, now - last);
+            last = now;
+        }
+    } watch;
+    watch.startTimer (10);
+
+    juce::ValueTree catalogue ("firmwares");
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto result = fetchFirmwareCatalogue (156, catalogue);
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    watch.stopTimer();
+    std::cout << "[ row ] 10,000 entries one per line: " << juce::roundToInt (elapsed) << " ms, longest gap "
+              << juce::roundToInt (watch.longest) << " ms" << std::endl;
+
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    ASSERT_EQ (catalogue.getNumChildren(), maxCatalogueEntries / 2);
+    EXPECT_EQ (catalogue.getChild (0)["version"].toString(), "1.0");
+    EXPECT_EQ (catalogue.getChild (maxCatalogueEntries / 2 - 1)["fw"].toString(), "fw/zantor_m+_v1." + juce::String (maxCatalogueEntries - 2) + ".bin");
+    EXPECT_LT (watch.longest, 100.0);
 }
 
 TEST (FirmwareCatalogue, FailuresInTheirOrder)

@@ -34,6 +34,30 @@ namespace
         return r;
     }
 
+    juce::MemoryBlock gzipped (const juce::MemoryBlock& data)
+    {
+        juce::MemoryOutputStream out;
+        {
+            juce::GZIPCompressorOutputStream gzip (out, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+            gzip.write (data.getData(), data.getSize());
+        }
+        return out.getMemoryBlock();
+    }
+
+    // A response that arrives steadily at 200 bytes a second (20 bytes every 100 ms).
+    HttpResponse steady (HttpResponse r)
+    {
+        r.chunkDelayMs = 100;
+        r.slowBytes = 20;
+        return r;
+    }
+
+    HttpResponse withFirstHeader (HttpResponse r, const juce::String& line)
+    {
+        r.firstHeaders.add (line);
+        return r;
+    }
+
     HttpResponse stalled()
     {
         HttpResponse r;
@@ -104,7 +128,65 @@ namespace
         rows.push_back ({ "the X+ image listed for the M+", [] (const juce::String& path, int)
                           { return path == "/firmware.xml" ? HttpResponse::text ("<f><e pid=\"156\" fw=\"fw/zantor_x+_v1.0.bin\"/></f>") : imageResponse(); },
                           Ends::downloadFailure, 3000 });
-        rows.push_back ({ "a redirect to plain HTTP elsewhere", catalogueThen ([] { HttpResponse r; r.status = 302; r.location = "http://192.0.2.1/zantor_m+_v1.2.bin"; return r; }),
+        rows.push_back ({ "a redirect to plain HTTP elsewhere", catalogueThen ([] { HttpResponse r; r.status = 302; r.location = "http://firmware.invalid/zantor_m+_v1.2.bin"; return r; }),
+                          Ends::downloadFailure, 3000 });
+        // Each header whole, the first one too.
+        rows.push_back ({ "an HTML page, its type the first header", catalogueThen ([] {
+                              return withFirstHeader (HttpResponse::text ("<h1>Service temporarily unavailable</h1><p>Please try again later.</p>"), "Content-Type: text/html"); }),
+                          Ends::downloadFailure, 3000 });
+        rows.push_back ({ "an image served as plain text, its type the first header", catalogueThen ([] {
+                              return withFirstHeader (imageResponse(), "Content-Type: text/plain"); }),
+                          Ends::downloadFailure, 3000 });
+        rows.push_back ({ "an image served as JSON, its type the first header", catalogueThen ([] {
+                              return withFirstHeader (imageResponse(), "Content-Type: application/json"); }),
+                          Ends::downloadFailure, 3000 });
+        rows.push_back ({ "a JSON error body without a type", catalogueThen ([] {
+                              return HttpResponse::text ("{\"error\": \"quota exceeded\", \"retry\": 3600}"); }),
+                          Ends::downloadFailure, 3000 });
+        rows.push_back ({ "a JSON error body served as JSON", catalogueThen ([] {
+                              auto r = HttpResponse::text ("  [{\"error\": \"not found\"}]"); r.contentType = "application/problem+json"; return r; }),
+                          Ends::downloadFailure, 3000 });
+        rows.push_back ({ "a gzip-encoded image", catalogueThen ([] {
+                              HttpResponse r; r.body = gzipped (goodImage()); r.firstHeaders.add ("Content-Encoding: gzip"); return r; }),
+                          Ends::imageLoaded, 3000 });
+        rows.push_back ({ "a gzip-encoded body that does not decode", catalogueThen ([] {
+                              auto r = imageResponse(); r.firstHeaders.add ("Content-Encoding: gzip"); return r; }),
+                          Ends::downloadFailure, 3000 });
+        rows.push_back ({ "a redirect, Location the first header", [] (const juce::String& path, int) -> HttpResponse
+                          {
+                              if (path == "/firmware.xml")
+                                  return HttpResponse::text (mCatalogue);
+                              if (path == "/fw/zantor_m+_v1.2.bin")
+                                  { HttpResponse r; r.status = 302; r.firstHeaders.add ("Location: /mirror/zantor_m+_v1.2.bin"); return r; }
+                              return path == "/mirror/zantor_m+_v1.2.bin" ? imageResponse() : HttpResponse::text ("not here", 404);
+                          },
+                          Ends::imageLoaded, 3000 });
+        // Slow but steady: never taken for a stall (the image takes 15 s, the catalogue 13 s).
+        rows.push_back ({ "an image at a steady 200 B/s", catalogueThen ([] { return steady (imageResponse()); }),
+                          Ends::imageLoaded, 25000 });
+        rows.push_back ({ "a catalogue at a steady 200 B/s", [] (const juce::String& path, int n) -> HttpResponse
+                          {
+                              if (path != "/firmware.xml")
+                                  return imageResponse();
+                              const auto padded = juce::String (mCatalogue).replace ("<firmwares>", "<firmwares>" + juce::String::repeatedString ("\n   ", 500));
+                              return n == 0 ? HttpResponse::text (padded) : steady (HttpResponse::text (padded));
+                          },
+                          Ends::imageLoaded, 25000 });
+        rows.push_back ({ "a 0-byte image", catalogueThen ([] { return HttpResponse(); }), Ends::downloadFailure, 3000 });
+        rows.push_back ({ "an image smaller than the unit takes", catalogueThen ([] { auto r = imageResponse(); r.body.setSize (511); return r; }),
+                          Ends::downloadFailure, 3000 });
+        rows.push_back ({ "a space in the file name", [] (const juce::String& path, int) -> HttpResponse
+                          {
+                              if (path == "/firmware.xml")
+                                  return HttpResponse::text (juce::String (mCatalogue).replace ("fw/zantor_m+_v1.2.bin", "fw/zantor_m+_v1.2 final.bin"));
+                              return path == "/fw/zantor_m+_v1.2%20final.bin" ? imageResponse() : HttpResponse::text ("not here", 404);
+                          },
+                          Ends::imageLoaded, 3000 });
+        // No length and no chunking: a clean close is the end (HTTP cannot tell it from a
+        // cut); only what the unit could not take is refused.
+        rows.push_back ({ "no length, whole, clean close", catalogueThen ([] { auto r = imageResponse(); r.announceLength = false; return r; }),
+                          Ends::imageLoaded, 3000 });
+        rows.push_back ({ "no length, cut below what the unit takes, clean close", catalogueThen ([] { auto r = imageResponse(); r.announceLength = false; r.sendOnly = 300; return r; }),
                           Ends::downloadFailure, 3000 });
         rows.push_back ({ "too large, announced", catalogueThen ([] { auto r = imageResponse(); r.announcedLength = 400ll * 1024 * 1024; r.sendOnly = 1000; r.stallAtEnd = true; return r; }),
                           Ends::downloadFailure, 3000 });
@@ -124,14 +206,6 @@ TEST_P (ServerFaults, EachRowEndsWithItsTextWithinItsBound)
 {
     const auto row = serverRows()[(size_t) GetParam()];
     SCOPED_TRACE (row.name);
-
-   #if JUCE_WINDOWS
-    // Wine's WinINet ends these bodies as if they were whole (a chunked body without its
-    // last chunk, a reset after a body of no announced length): the program cannot tell
-    // them from a good download there.
-    if (juce::String (row.name).startsWith ("truncated, chunked") || juce::String (row.name).startsWith ("truncated, no length"))
-        GTEST_SKIP() << "the Windows network backend under Wine does not report this cut";
-   #endif
 
     std::unique_ptr<TestHttpServer> server;
     juce::String address;
@@ -262,7 +336,8 @@ TEST (ServerRedirects, NeverFromHttpsToHttpOnlyToAllowedAddresses)
         { "https://fw.example.com/a/b.bin", "c.bin", "https://fw.example.com/a/c.bin", true },
         { "https://fw.example.com/a/b.bin", "//cdn.example.com/c.bin", "https://cdn.example.com/c.bin", true },
         { "http://127.0.0.1:8000/a.bin", "http://localhost:9000/b.bin", "http://localhost:9000/b.bin", true },
-        { "http://127.0.0.1:8000/a.bin", "http://192.0.2.1/b.bin", "http://192.0.2.1/b.bin", false },
+        { "http://127.0.0.1:8000/a.bin", "http://firmware.invalid/b.bin", "http://firmware.invalid/b.bin", false },
+        { "http://127.0.0.1:8000/a/b.bin", "../c d.bin", "http://127.0.0.1:8000/c%20d.bin", true },
         { "http://127.0.0.1:8000/a.bin", "https://fw.example.com/b.bin", "https://fw.example.com/b.bin", true },
         { "http://127.0.0.1:8000/a.bin", "ftp://127.0.0.1/b.bin", "ftp://127.0.0.1/b.bin", false },
         { "http://127.0.0.1:8000/a.bin", "file:///etc/passwd", "file:///etc/passwd", false },

@@ -34,6 +34,8 @@ struct HttpResponse
     bool resetAtEnd = false;     // end the connection with a reset instead of a close
     bool stallAtEnd = false;     // after sendOnly bytes, say nothing more (keep the connection)
     juce::String contentType;
+    juce::StringArray firstHeaders; // header lines sent right after the status line
+    int slowBytes = 0;           // with chunkDelayMs: this many bytes per pause instead of 1 KiB
 
     static HttpResponse text (const juce::String& s, int status = 200)
     {
@@ -125,7 +127,12 @@ private:
 
         juce::String head;
         head << "HTTP/1.1 " << response.status << " " << (response.status < 300 ? "OK" : response.status < 400 ? "Found" : "Error") << "\r\n"
-             << "Server: test\r\n";
+             ;
+
+        for (auto& line : response.firstHeaders)
+            head << line << "\r\n";
+
+        head << "Server: test\r\n";
 
         if (response.chunked)
             head << "Transfer-Encoding: chunked\r\n";
@@ -150,7 +157,8 @@ private:
 
         while (sent < total && ! stopping)
         {
-            const auto chunk = std::min<size_t> (response.chunkDelayMs > 0 ? 1024 : total - sent, total - sent);
+            const size_t slowChunk = response.slowBytes > 0 ? (size_t) response.slowBytes : 1024;
+            const auto chunk = std::min<size_t> (response.chunkDelayMs > 0 ? slowChunk : total - sent, total - sent);
 
             if (response.chunked)
             {

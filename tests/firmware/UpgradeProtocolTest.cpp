@@ -157,6 +157,7 @@ namespace
         VirtualZantorUnit::Faults faults;
         const char* text;
         double minimumMs;
+        int imageSize = 1500;
     };
 
     std::vector<FaultCase> faultCases()
@@ -186,6 +187,15 @@ namespace
         f = {}; f.noise = true; f.replyDelayMs = 5;
         cases.push_back ({ "garbage before every reply", f, "", 0 });
 
+        // Replies that leave late from the unit's own thread: within the time-outs the
+        // upgrade goes through; 1.1 s a reply uses up the write phase's slices by the fifth
+        // of eight blocks, whose second phase (about 1 s) then runs out.
+        f = {}; f.replyDelayMs = 300;
+        cases.push_back ({ "every reply 300 ms late", f, "", 6 * 300 * 0.95 });
+
+        f = {}; f.replyDelayMs = 1100;
+        cases.push_back ({ "every reply 1100 ms late", f, "Could not write new firmware", 210 * 33 * 0.9, 4000 });
+
         f = {}; f.silentReset = true;
         cases.push_back ({ "silent at reset", f,
                            "Your firmware has been upgraded! Power off your unit and wait for 5 seconds, then turn back on for changes to take effect",
@@ -202,7 +212,7 @@ TEST_P (UpgradeFaults, EveryFailureTextWithinItsTimeOut)
     SCOPED_TRACE (c.name);
     unit->setFaults (c.faults);
 
-    auto& link = readyLink (imageOf (1500));
+    auto& link = readyLink (imageOf (c.imageSize));
     const auto start = juce::Time::getMillisecondCounterHiRes();
     auto result = link.runUpgrade();
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;

@@ -274,6 +274,36 @@ TEST_F (Wizard, WithoutAnyInputConnectWaitsFiveSeconds)
     EXPECT_EQ (dialogs->last()->message, "This device is not able to be upgraded by this software.");
 }
 
+// A close asked for while Connect waits for an input, or while Activate pauses before its
+// chooser: the step ends without opening the chooser, and the wizard closes.
+TEST_F (Wizard, AClosingWizardOpensNoPortChooser)
+{
+    MidiPorts::set (std::make_unique<VirtualMidiBus>());
+
+    for (const bool connect : { true, false })
+    {
+        SCOPED_TRACE (connect ? "Connect" : "Activate");
+        auto* raw = wizard.release();
+        bool deleted = false;
+        dialogs->shown.clear();
+        juce::Timer::callAfterDelay (connect ? 1200 : 200, [&] { raw->requestClose ([&] { delete raw; deleted = true; }); });
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        if (connect)
+            raw->connectClicked();
+        else
+            raw->activateClicked();
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_EQ (dialogs->count ("modal"), 0);
+        EXPECT_TRUE (dialogs->shown.empty());
+        EXPECT_LT (elapsed, connect ? 2500.0 : 1500.0);
+        pumpMessages (50);
+        EXPECT_TRUE (deleted);
+        wizard = std::make_unique<FirmwareUpgradeComponent> (156, true);
+    }
+}
+
 TEST_F (Wizard, ActivateRefusals)
 {
     portToChoose = "Zantor M+ (virtual)";

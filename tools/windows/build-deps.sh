@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds, as static 64-bit Windows libraries, the C libraries that the Windows build needs
-# and Debian ships for Linux only: libpng, libjpeg-turbo and expat from Debian's own source
+# and Debian ships for Linux only: libpng, libjpeg-turbo, expat and curl (with the Windows TLS
+# backend, Schannel: the system's certificate store, no OpenSSL) from Debian's own source
 # packages (with Debian's patches), GoogleTest from the sources Debian installs. zlib comes
 # from libz-mingw-w64-dev. Everything lands in BUILD/deps/prefix; a second run does nothing.
 # Needs a deb-src entry for Debian's archive (dev.sh adds one).
@@ -10,7 +11,7 @@ SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$(realpath -m "$1")
 DEPS="$BUILD/deps"
 PREFIX="$DEPS/prefix"
-STAMP="$PREFIX/.built-1"
+STAMP="$PREFIX/.built-2"
 [ -f "$STAMP" ] && exit 0
 
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -42,6 +43,7 @@ build() {
 fetch libpng1.6 libpng
 fetch libjpeg-turbo libjpeg-turbo
 fetch expat expat
+fetch curl curl
 
 build libpng libpng -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DZLIB_LIBRARY="$ZLIB_A" -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include
@@ -50,6 +52,11 @@ build libjpeg-turbo libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_
 # the value comes from the command line here, the same.
 build expat expat/expat -DEXPAT_DTD=OFF -DCMAKE_C_FLAGS="-DXML_DTD=1" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
     -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF
+# HTTP and HTTPS only, TLS by Windows itself, bodies decoded with zlib.
+build curl curl -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON \
+    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DUSE_NGHTTP2=OFF \
+    -DUSE_LIBIDN2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_ZLIB=ON -DENABLE_UNICODE=ON \
+    -DZLIB_LIBRARY="$ZLIB_A" -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include
 build googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
 
 # The toolkit reads libjpeg's internal declarations as well (Debian's package ships them).
