@@ -16,7 +16,6 @@ const juce::StringArray& modeDisplayNames()
 }
 
 CtModeComboBox::CtModeComboBox()
-    : juce::ComboBox (juce::String())
 {
     for (int mode = 0; mode < numControlModes; ++mode)
     {
@@ -31,7 +30,6 @@ CtModeComboBox::CtModeComboBox()
 }
 
 CtPtclComboBox::CtPtclComboBox()
-    : juce::ComboBox (juce::String())
 {
     addItem ("1) " + protocolName (protocolMcp), 1);
     addItem ("2) " + protocolName (protocolHui), 2);

@@ -242,13 +242,25 @@ namespace
             const int velo = control.getProperty (MapIds::velo, 127);
             const auto nibble = typeNibble (type);
 
-            auto& slot = slotRecord (modeUsrdefMcp, hardwareSlot (id));
+            auto& slot = slotRecord (modeUsrdefMcp, recordSlot (id));
             slot.type = (juce::uint8) nibble;
             slot.status = (juce::uint8) ((nibble << 4) | ((chan - 1) & 15));
             slot.data1 = (juce::uint8) value;
             slot.data2 = (juce::uint8) velo;
 
-            const bool encoder = isKnobControl (id) || (isJogWheelControl (id) && jogPage == 0);
+            // A control whose record is exactly its default gets the slot the defaults give
+            // it: for the page keys and the paged jog directions that is not the note of
+            // their "value", and the file holds only the record.
+            SlotRecord defaultSlot;
+            const auto standard = mcpDefaultControl (modeUsrdefMcp, id, defaultSlot);
+
+            if (control.isValid()
+                && control.getProperty (MapIds::type).toString() == standard.getProperty (MapIds::type).toString()
+                && chan == (int) standard[MapIds::chan] && value == (int) standard[MapIds::value]
+                && velo == (int) standard[MapIds::velo])
+                slot = defaultSlot;
+
+            const bool encoder = isKnobControl (id) || isJogWheelControl (id);
 
             if (type == typeCC && encoder)
             {
