@@ -61,6 +61,25 @@ int ControlMessages::match (const juce::MidiMessage& message)
     return match (data[0], data[1], message.getRawDataSize() > 2 ? data[2] : 0);
 }
 
+namespace
+{
+    // A jog direction of a page the editor does not show comes after the controls it shows
+    // (in HUI the page-2 left direction and the jog wheel can send the same).
+    std::vector<int> shownPageFirst (std::vector<int> ids)
+    {
+        const auto shown = [] (int id)
+        {
+            if (id == 73 || id == 74) return jogPage == 0;
+            if (id == 86 || id == 87) return jogPage == 1;
+            if (id == 88 || id == 89) return jogPage == 2;
+            return true;
+        };
+
+        std::stable_partition (ids.begin(), ids.end(), shown);
+        return ids;
+    }
+}
+
 int ControlMessages::match (juce::uint8 status, juce::uint8 data1, juce::uint8 data2)
 {
     const auto ids = matchAll (status, data1, data2);
@@ -113,7 +132,7 @@ std::vector<int> ControlMessages::matchAll (juce::uint8 status, juce::uint8 data
                     break;
             }
 
-            return found;
+            return shownPageFirst (found);
         }
 
         // Faders (high and low byte) and knobs send controllers of their own.
@@ -155,7 +174,7 @@ std::vector<int> ControlMessages::matchAll (juce::uint8 status, juce::uint8 data
             break;
     }
 
-    return found;
+    return shownPageFirst (found);
 }
 
 namespace

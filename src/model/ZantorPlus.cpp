@@ -202,9 +202,15 @@ void ZantorPlus::saveSettings()
 }
 
 //==============================================================================
+namespace
+{
+    juce::ValueTree mapForFile (const juce::ValueTree& map);
+    void forgetSentValues (juce::ValueTree& map);
+}
+
 juce::Result ZantorPlus::saveMapping (const juce::File& file)
 {
-    auto xml = impl->current.createXml();
+    auto xml = mapForFile (impl->current).createXml();
 
     if (xml == nullptr)
         return juce::Result::fail ("Could not save current mapping to disk");
@@ -230,6 +236,47 @@ namespace
             removeTextElements (*child);
     }
 
+    const juce::Identifier sentValueId ("sent-value");
+
+    // The controls whose default "value" is not the note of their default slot.
+    bool hasOwnDefaultNote (int id) { return id == 75 || id == 76 || (id >= 86 && id <= 89); }
+
+    // The map as a file holds it: in usrdef-mcp a control of those whose slot carries a
+    // note equal to its default "value", which a load would read as the default, gets the
+    // note it sends as "sent-value".
+    juce::ValueTree mapForFile (const juce::ValueTree& map)
+    {
+        auto copy = map.createCopy();
+        forgetSentValues (copy);
+
+        if (modeFromKey (copy[MapIds::mode].toString()) != modeUsrdefMcp)
+            return copy;
+
+        for (int id = 75; id <= 89; ++id)
+        {
+            auto control = findControl (copy, id);
+
+            if (! hasOwnDefaultNote (id) || ! control.isValid())
+                continue;
+
+            SlotRecord defaultSlot;
+            const auto standard = mcpDefaultControl (modeUsrdefMcp, id, defaultSlot);
+            const auto sent = slotRecord (modeUsrdefMcp, recordSlot (id)).data1;
+
+            if ((int) control[MapIds::value] == (int) standard[MapIds::value] && sent != defaultSlot.data1)
+                control.setProperty (sentValueId, (int) sent, nullptr);
+        }
+
+        return copy;
+    }
+
+    // "sent-value" is read once, on load; the map in memory does not keep it.
+    void forgetSentValues (juce::ValueTree& map)
+    {
+        for (auto control : map.getChildWithName (MapIds::controls))
+            control.removeProperty (sentValueId, nullptr);
+    }
+
     void copyIntoUsrdefMcpTables (const juce::ValueTree& map)
     {
         for (int id = firstControlId; id <= lastControlId; ++id)
@@ -248,17 +295,19 @@ namespace
             slot.data1 = (juce::uint8) value;
             slot.data2 = (juce::uint8) velo;
 
-            // A control whose record is exactly its default gets the slot the defaults give
-            // it: for the page keys and the paged jog directions that is not the note of
-            // their "value", and the file holds only the record.
-            SlotRecord defaultSlot;
-            const auto standard = mcpDefaultControl (modeUsrdefMcp, id, defaultSlot);
+            // The page keys and the paged jog directions hold a default "value" that is not
+            // the note their slot carries. Unchanged, it gives the default slot's note; a
+            // note the user chose that equals that value is held as "sent-value".
+            if (hasOwnDefaultNote (id) && control.isValid())
+            {
+                SlotRecord defaultSlot;
+                const auto standard = mcpDefaultControl (modeUsrdefMcp, id, defaultSlot);
 
-            if (control.isValid()
-                && control.getProperty (MapIds::type).toString() == standard.getProperty (MapIds::type).toString()
-                && chan == (int) standard[MapIds::chan] && value == (int) standard[MapIds::value]
-                && velo == (int) standard[MapIds::velo])
-                slot = defaultSlot;
+                if (control.hasProperty (sentValueId))
+                    slot.data1 = (juce::uint8) juce::jlimit (0, 127, (int) control[sentValueId]);
+                else if (value == (int) standard[MapIds::value])
+                    slot.data1 = defaultSlot.data1;
+            }
 
             const bool encoder = isKnobControl (id) || isJogWheelControl (id);
 
@@ -341,6 +390,8 @@ juce::Result ZantorPlus::loadMapping (const juce::File& file, LoadReport* report
 
     if (mode == modeUsrdefMcp)
         copyIntoUsrdefMcpTables (tree);
+
+    forgetSentValues (tree);
 
     return juce::Result::ok();
 }

@@ -202,3 +202,30 @@ TEST_F (EditorPanel, AtScaleTwoThePictureIsTheTwiceSizedArtwork)
     EXPECT_FALSE (panel->getBackgroundPicture (true).isDecoded (true)); // the extender is not shown
     EXPECT_FALSE (panel->getBackgroundPicture (true).isDecoded (false));
 }
+
+TEST_F (EditorPanel, TabStopsAreTheSelectorsAndCommandButtonsOnly)
+{
+    // Every stop is a visible selector or command button, in reading order; the controls
+    // of the picture and the message fields are picked with the mouse or the arrow keys.
+    for (const auto mode : { modeMackie, modeUsrdefMcp })
+    {
+        SCOPED_TRACE (modeKey (mode).toStdString());
+        store().setMode (mode);
+        panel->stabilize_controls();
+
+        std::vector<juce::Component*> expected;
+        if (isUserMode (mode))
+            expected.push_back (&panel->protocolSelector);  // disabled in the fixed modes
+        for (juce::Component* c : { (juce::Component*) &panel->modeSelector, (juce::Component*) &panel->firmwareButton,
+                                    (juce::Component*) &panel->learnButton, (juce::Component*) &panel->connectButton,
+                                    (juce::Component*) &panel->sendButton, (juce::Component*) &panel->loadButton,
+                                    (juce::Component*) &panel->saveButton })
+            expected.push_back (c);
+
+        const auto stops = panel->createKeyboardFocusTraverser()->getAllComponents (panel.get());
+        EXPECT_EQ (stops, expected);
+
+        for (auto* c : stops)
+            EXPECT_TRUE (c->isVisible() && c->isEnabled());
+    }
+}
