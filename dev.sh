@@ -25,6 +25,7 @@ PACKAGES=(
     libexpat1-dev
     fonts-dejavu-core
     xvfb xauth xdotool x11-utils imagemagick
+    openbox
     python3
 )
 

@@ -278,12 +278,13 @@ void ContentComponent::resized()
                                  { &rotationLabel, &rotationField } })
         label->setBounds (field->getX(), y2 - 18, field->getWidth(), 22);
 
-    firmwareButton.setBounds (47, h - 30, 94, 23);
+    // Wide enough for its text at the size of the others.
+    firmwareButton.setBounds (47, h - 30, juce::jmax (94, firmwareButton.getWidthForText (23)), 23);
     connectButton.setBounds (325, h - 30, 94, 23);
     sendButton.setBounds (431, h - 30, 94, 23);
     loadButton.setBounds (537, h - 30, 94, 23);
     saveButton.setBounds (643, h - 30, 94, 23);
-    learnButton.setBounds (151, h - 30, 64, 23);
+    learnButton.setBounds (firmwareButton.getRight() + 10, h - 30, 64, 23);
     learnNote.setBounds (316, h - 106, 420, 20);
 
     mixerSection.setBounds (0, 64, 786, 500);

@@ -73,6 +73,13 @@ public:
     // squeezed sideways.
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
     juce::Font getFittingFont() const;
+    // The width at which the text fits at the usual size for that height.
+    int getWidthForText (int height) const;
+
+private:
+    juce::Font getOwnFittingFont() const;
+
+public:
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommandButton)
