@@ -27,6 +27,7 @@ PACKAGES=(
     openbox
     fonts-dejavu-core
     xvfb xauth xdotool x11-utils imagemagick
+    openbox
     python3
 )
 

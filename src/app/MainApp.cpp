@@ -1,5 +1,7 @@
 #include "MainApp.h"
+#include "WindowPlacement.h"
 
+#include <cmath>
 #include <csignal>
 #include <iostream>
 #include "CommandLineFiles.h"
@@ -152,7 +154,40 @@ MainApp::MainWindow::MainWindow (const juce::String& title)
     setResizable (false, false);
     setContentOwned (new ContentComponent(), true);
     centreWithSize (getWidth(), getHeight());
+    placeOnScreen();
     setVisible (true);
+}
+
+void MainApp::MainWindow::placeOnScreen()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const auto* display = desktop.getDisplays().getDisplayForRect (getBounds());
+
+    if (display == nullptr)
+        return;
+
+    // A display's areas are logical: physical pixels divided by its scale, which is the
+    // screen's own scale times the global one.
+    const double global = desktop.getGlobalScaleFactor();
+    const double screenScale = display->scale;
+    const auto workArea = (display->userArea.toDouble() * screenScale).toNearestInt();
+
+    // The frame is known once the window manager has framed the window; until then a
+    // title bar of the usual height is allowed for.
+    juce::BorderSize<int> frame (32, 2, 2, 2);
+    if (auto* peer = getPeer())
+        if (const auto known = peer->getFrameSizeIfPresent(); known && (*known).getTop() > 0)
+            frame = *known;
+
+    const auto placement = WindowPlacement::choose ({ getWidth(), getHeight() }, frame, workArea, screenScale);
+
+    if (std::abs (placement.scale - screenScale) > 1.0e-6)
+        desktop.setGlobalScaleFactor ((float) (global * placement.scale / screenScale));
+
+    const auto* now = desktop.getDisplays().getDisplayForRect (getBounds());
+    const double scale = now != nullptr ? now->scale : placement.scale;
+    setTopLeftPosition ((int) std::lround ((placement.topLeft.x + frame.getLeft()) / scale),
+                        (int) std::lround ((placement.topLeft.y + frame.getTop()) / scale));
 }
 
 void MainApp::MainWindow::focusGained (FocusChangeType)

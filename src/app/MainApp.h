@@ -31,6 +31,9 @@ public:
         void focusGained (FocusChangeType cause) override;
 
     private:
+        // Inside the screen's work area, at the largest whole scale that fits there.
+        void placeOnScreen();
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "AboutComponent.h"
+#include "model/Captions.h"
 #include "model/ZantorPlus.h"
 
 #if LAYRA_HAVE_ASSETS
@@ -25,6 +26,8 @@ namespace
     }
 
     const int typeNibbles[] = { nibbleNote, nibbleCC, nibblePitch, 0 };
+
+    const char* const channelTip = "The MIDI channel, or the HUI port byte, of the selected control";
 
     // The rotation byte a knob or the page-0 jog wheel uses with controller v.
     int rotationByte (int id, int v)
@@ -140,7 +143,7 @@ ContentComponent::ContentComponent()
     connectButton.setTooltip ("Choose the unit's MIDI port");
     firmwareButton.setTooltip ("Upgrade the firmware of a unit");
     typeField.setTooltip ("The kind of message the selected control sends");
-    channelField.setTooltip ("The MIDI channel, or the HUI port byte, of the selected control");
+    channelField.setTooltip (channelTip);
     messageField.setTooltip ("The message or function of the selected control");
     rotationField.setTooltip ("How the selected encoder reports its turns");
     modeSelector.setTooltip ("The control mode: each has its own map");
@@ -275,12 +278,13 @@ void ContentComponent::resized()
                                  { &rotationLabel, &rotationField } })
         label->setBounds (field->getX(), y2 - 18, field->getWidth(), 22);
 
-    firmwareButton.setBounds (47, h - 30, 94, 23);
+    // Wide enough for its text at the size of the others.
+    firmwareButton.setBounds (47, h - 30, juce::jmax (94, firmwareButton.getWidthForText (23)), 23);
     connectButton.setBounds (325, h - 30, 94, 23);
     sendButton.setBounds (431, h - 30, 94, 23);
     loadButton.setBounds (537, h - 30, 94, 23);
     saveButton.setBounds (643, h - 30, 94, 23);
-    learnButton.setBounds (151, h - 30, 64, 23);
+    learnButton.setBounds (firmwareButton.getRight() + 10, h - 30, 64, 23);
     learnNote.setBounds (316, h - 106, 420, 20);
 
     mixerSection.setBounds (0, 64, 786, 500);
@@ -437,7 +441,8 @@ void ContentComponent::select_control (MappableButton& button)
     else
     {
         button.setToggleState (true, juce::dontSendNotification);
-        button.grabKeyboardFocus();
+        // The panel takes the keys (arrows, X, M, R, L): the controls are no Tab stops.
+        grabKeyboardFocus();
     }
 
     fill_fields (*selected);
@@ -467,13 +472,14 @@ void ContentComponent::retarget_jog_pair()
         }
     }
 
-    left.setValue (jogValue (jogPage, 0));
-    right.setValue (jogValue (jogPage, 1));
+    // Looking at a page writes nothing: the buttons only show the page's functions.
+    left.showValue (jogValue (jogPage, 0));
+    right.showValue (jogValue (jogPage, 1));
 
     auto& current = jogDirection == 0 ? left : right;
     auto& other = jogDirection == 0 ? right : left;
     current.setToggleState (true, juce::dontSendNotification);
-    current.grabKeyboardFocus();
+    grabKeyboardFocus();
     other.updateCaption();
 }
 
@@ -493,22 +499,24 @@ void ContentComponent::stabilize_controls()
     mixerSection.bindToCurrentMap();
     controlSection.bindToCurrentMap();
 
-    if (auto* selected = find_selected_control())
+    // In the user-defined modes the jog buttons edit the controls of the page shown (a
+    // rebinding to 73/74 on page 1 would let an edit of page 1 land in the jog wheel's
+    // own record).
+    if (isUserMode (m))
     {
-        if (m == modeUsrdefHui)
+        for (int direction = 0; direction < 2; ++direction)
         {
-            for (int direction = 0; direction < 2; ++direction)
-            {
-                auto& jog = direction == 0 ? *controlSection.jogLeft : *controlSection.jogRight;
-                const int id = jogControlId (jogPage, direction);
-                jog.setKind (controlKind (id));
-                jog.bindControl (currentMapControl (id));
-                jog.setId (id);
-            }
+            auto& jog = direction == 0 ? *controlSection.jogLeft : *controlSection.jogRight;
+            const int id = jogControlId (jogPage, direction);
+            jog.setKind (controlKind (id));
+            jog.bindControl (currentMapControl (id));
+            jog.setId (id);
+            jog.showValue (jogValue (jogPage, direction));
         }
-
-        fill_fields (*selected);
     }
+
+    if (auto* selected = find_selected_control())
+        fill_fields (*selected);
 }
 
 //==============================================================================
@@ -599,21 +607,53 @@ void ContentComponent::on_learn_message (const juce::MidiMessage& message)
         learnIndex.page = jogPage;
     }
 
-    const int id = learnMessages.match (message);
+    const auto* d = message.getRawData();
+    const int size = message.getRawDataSize();
 
-    if (id == 0)
+    if (size < 1)
+        return;
+
+    const auto ids = learnMessages.matchAll (d[0], size > 1 ? d[1] : 0, size > 2 ? d[2] : 0);
+
+    if (ids.empty())
     {
         // A HUI zone comes before its port: nothing to say yet.
-        const auto* d = message.getRawData();
-        if (learnMessages.isHui() && message.getRawDataSize() >= 2 && (d[0] & 0xF0) == 0xB0 && d[1] == 0x0F)
+        if (learnMessages.isHui() && size >= 2 && (d[0] & 0xF0) == 0xB0 && d[1] == 0x0F)
             return;
 
-        show_learn_note ("Not mapped: " + ControlMessages::describe (message));
+        show_learn_note ("Not mapped: " + learnMessages.describeLast());
         return;
     }
 
-    if (auto* b = shown_control (id))
+    const int id = ids.front();
+    bool selected = false;
+
+    if (id == 73 || id == 74 || (id >= 86 && id <= 89))
+    {
+        // A jog direction of another page: the page is shown first, as its page key does.
+        if (! extenderView)
+        {
+            const int page = id <= 74 ? 0 : (id <= 87 ? 1 : 2);
+            deselect_all_controls();
+            jogPage = page;
+            jogDirection = (id == 73 || id == 86 || id == 88) ? 0 : 1;
+            show_page_key();
+            retarget_jog_pair();
+            fill_fields (jogDirection == 0 ? *controlSection.jogLeft : *controlSection.jogRight);
+            selected = true;
+        }
+    }
+    else if (auto* b = shown_control (id))
+    {
         select_control (*b);
+        selected = true;
+    }
+
+    if (! selected)
+        show_learn_note (learnMessages.describeLast() + ": " + controlPlaceName (id) + " (not in this view)");
+    else if (ids.size() > 1)
+        show_learn_note (learnMessages.describeLast() + ": another control sends the same message ("
+                         + controlPlaceName (ids[1]) + ")");
 }
 
 MappableButton* ContentComponent::shown_control (int id) const
@@ -829,6 +869,8 @@ void ContentComponent::fill_field (MapComboBox& field, MappableButton& c)
     const int t = slotType (m, n);
     const bool user = isUserMode (m);
     const bool hui = isHuiMode (m);
+    // In usrdef-hui the unit always gets the fixed jog record: its fields are shown fixed.
+    const bool fixedHuiJog = m == modeUsrdefHui && (n == 73 || n == 74);
 
     field.clearItemsAndValues (juce::dontSendNotification);
     int selected = -1;
@@ -880,16 +922,28 @@ void ContentComponent::fill_field (MapComboBox& field, MappableButton& c)
                 selected = -1;
         }
 
-        field.setEnabled (user);
+        field.setEnabled (user && ! fixedHuiJog);
     }
     else if (&field == &channelField)
     {
+        field.setTooltip (channelTip);
+        bool sentAsNothing = false;
+
         if (! hui)
         {
             for (int ch = 1; ch <= 16; ++ch)
                 add (juce::String (ch), ch);
 
             selected = slotChannel (m, n) - 1;
+
+            // A key set to note 0 ("nothing") reaches the unit as note 0 on channel 1,
+            // whatever channel the map holds: the field shows that and is not edited.
+            if (n >= 1 && n <= 64 && c.getValue() == 0)
+            {
+                sentAsNothing = true;
+                selected = 0;
+                field.setTooltip ("Note 0 means \"nothing\": the unit always gets it on channel 1");
+            }
         }
         else
         {
@@ -910,7 +964,7 @@ void ContentComponent::fill_field (MapComboBox& field, MappableButton& c)
                 case kindJogWheel:
                     add (numberedItem ("%2d) 0x%02X", 0, 0x00), 0x00);
                     add (numberedItem ("%2d) 0x%02X", 1, 0x40), 0x40);
-                    selected = value2 == 64 ? 1 : 0;
+                    selected = fixedHuiJog ? n - 73 : (value2 == 64 ? 1 : 0);
                     break;
                 default:
                     for (int i = 0; i < 9; ++i)
@@ -923,7 +977,7 @@ void ContentComponent::fill_field (MapComboBox& field, MappableButton& c)
                 selected = -1;
         }
 
-        field.setEnabled (user);
+        field.setEnabled (user && ! fixedHuiJog && ! sentAsNothing);
     }
     else if (&field == &messageField)
     {
@@ -941,7 +995,11 @@ void ContentComponent::fill_field (MapComboBox& field, MappableButton& c)
                 add (juce::String::formatted ("%-2d", i) + ") " + label, rawValue (m, k, i));
         }
 
-        if (m == modeUsrdefHui)
+        if (fixedHuiJog)
+        {
+            selected = n - 73;
+        }
+        else if (m == modeUsrdefHui)
         {
             selected = huiPairIndexOrDefault (k, c.getValue1(), c.getValue2());
         }
@@ -964,7 +1022,7 @@ void ContentComponent::fill_field (MapComboBox& field, MappableButton& c)
             selected = slotDriven ? slotValue (n) : rawValueIndex (m, k, c.getValue());
         }
 
-        field.setEnabled (user);
+        field.setEnabled (user && ! fixedHuiJog);
     }
     else if (&field == &rotationField)
     {
@@ -996,6 +1054,9 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
         s->setMode (i == 0 ? modeUsrdefMcp : modeUsrdefHui);
         s->setProtocol (i);
         stabilize_controls();
+
+        if (protocolSelector.wasPickedWithMouse())
+            grabKeyboardFocus();
         return;
     }
 
@@ -1012,6 +1073,10 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
 
         s->setMode (mode);
         stabilize_controls();
+
+        // After a pick with the mouse the arrow keys move the selection again.
+        if (modeSelector.wasPickedWithMouse())
+            grabKeyboardFocus();
         return;
     }
 
@@ -1149,6 +1214,7 @@ void ContentComponent::on_message_changed (MappableButton& c)
     }
 
     fill_field (rotationField, c);
+    fill_field (channelField, c); // a key set to or from note 0 changes what its channel says
 }
 
 void ContentComponent::on_rotation_changed (MappableButton& c)

@@ -40,7 +40,9 @@ void ContentComponent::on_send_data()
         return;
 
     const auto result = s->sendMapping();
-    UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Send Mapping",
+    // Success is told with the information icon; a failure with the warning.
+    UserDialogs::get().showMessageBoxAsync (result.failed() ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon,
+                                            "Send Mapping",
                                             result.failed() ? result.getErrorMessage() : juce::String ("Done!"), this);
 }
 

@@ -1,5 +1,49 @@
 #include "PanelLookAndFeel.h"
 
+#include "panels/MappableButton.h"
+
+juce::Font PanelLookAndFeel::getFittingLabelFont (juce::Label& label, juce::Rectangle<int> area)
+{
+    auto font = getLabelFont (label);
+
+    if (dynamic_cast<juce::ComboBox*> (label.getParentComponent()) != nullptr)
+        while (font.getHeight() > 9.0f && font.getStringWidthFloat (label.getText()) > (float) area.getWidth())
+            font.setHeight (font.getHeight() - 0.5f);
+
+    return font;
+}
+
+juce::Font PanelLookAndFeel::getCaptionFont (juce::TextButton& button, const juce::String& text)
+{
+    auto font = getTextButtonFont (button, button.getHeight());
+    const auto width = (float) button.getWidth() - 4.0f;
+
+    while (font.getHeight() > 8.0f && font.getStringWidthFloat (text) > width)
+        font.setHeight (font.getHeight() - 0.5f);
+
+    return font;
+}
+
+void PanelLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
+{
+    if (dynamic_cast<MappableButton*> (&button) == nullptr)
+    {
+        juce::LookAndFeel_V4::drawButtonText (g, button, highlighted, down);
+        return;
+    }
+
+    const auto text = button.getButtonText().trim();
+
+    if (text.isEmpty())
+        return;
+
+    const auto area = button.getLocalBounds().reduced (2, 0);
+    g.setFont (getCaptionFont (button, text));
+    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
+                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.drawText (text, area, juce::Justification::centred, true);
+}
+
 void PanelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
@@ -7,12 +51,12 @@ void PanelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     if (! label.isBeingEdited())
     {
         const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
-        const auto font = getLabelFont (label);
+        const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+        const auto font = getFittingLabelFont (label, area);
 
         g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
         g.setFont (font);
 
-        const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
         const auto text = label.getText();
 
         if (text.isNotEmpty() && ! area.isEmpty() && g.clipRegionIntersects (area))

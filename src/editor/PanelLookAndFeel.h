@@ -10,4 +10,13 @@ class PanelLookAndFeel final : public juce::LookAndFeel_V4
 {
 public:
     void drawLabel (juce::Graphics&, juce::Label&) override;
+
+    // A control's caption on its own button: the text without its padding blanks, at the
+    // largest size up to the usual one that fits the button, never cut.
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    juce::Font getCaptionFont (juce::TextButton&, const juce::String& trimmedText);
+
+    // The font a label's text is drawn with in that area: a selector's or field's text is
+    // made smaller rather than squeezed sideways.
+    juce::Font getFittingLabelFont (juce::Label&, juce::Rectangle<int> area);
 };

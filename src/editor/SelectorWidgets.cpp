@@ -1,4 +1,5 @@
 #include "SelectorWidgets.h"
+#include <cmath>
 
 #include "model/ZantorPlus.h"
 
@@ -16,7 +17,6 @@ const juce::StringArray& modeDisplayNames()
 }
 
 CtModeComboBox::CtModeComboBox()
-    : juce::ComboBox (juce::String())
 {
     for (int mode = 0; mode < numControlModes; ++mode)
     {
@@ -31,7 +31,6 @@ CtModeComboBox::CtModeComboBox()
 }
 
 CtPtclComboBox::CtPtclComboBox()
-    : juce::ComboBox (juce::String())
 {
     addItem ("1) " + protocolName (protocolMcp), 1);
     addItem ("2) " + protocolName (protocolHui), 2);
@@ -70,7 +69,7 @@ CommandButton::CommandButton()
 {
 }
 
-juce::Font CommandButton::getFittingFont() const
+juce::Font CommandButton::getOwnFittingFont() const
 {
     const auto available = (float) getWidth() - 2.0f * (float) juce::jmin (4, proportionOfHeight (0.3f));
     juce::Font font (juce::jmin (16.0f, (float) getHeight() * 0.6f));
@@ -79,6 +78,26 @@ juce::Font CommandButton::getFittingFont() const
         font.setHeight (font.getHeight() - 0.5f);
 
     return font;
+}
+
+juce::Font CommandButton::getFittingFont() const
+{
+    // The command buttons of one panel share one text size: the largest that every one of
+    // them fits.
+    auto font = getOwnFittingFont();
+
+    if (auto* parent = getParentComponent())
+        for (auto* child : parent->getChildren())
+            if (auto* other = dynamic_cast<CommandButton*> (child); other != nullptr && other != this && other->isVisible())
+                font.setHeight (juce::jmin (font.getHeight(), other->getOwnFittingFont().getHeight()));
+
+    return font;
+}
+
+int CommandButton::getWidthForText (int height) const
+{
+    const juce::Font font (juce::jmin (16.0f, (float) height * 0.6f));
+    return (int) std::ceil (font.getStringWidthFloat (getButtonText())) + 2 * juce::jmin (4, (int) ((float) height * 0.3f)) + 2;
 }
 
 void CommandButton::paintButton (juce::Graphics& g, bool highlighted, bool down)

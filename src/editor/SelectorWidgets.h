@@ -10,7 +10,21 @@
 // The display names of the modes, built on first use ("" outside 0..4).
 const juce::StringArray& modeDisplayNames();
 
-class CtModeComboBox : public juce::ComboBox
+// A selector that remembers whether its last pick was made with the mouse (the editor
+// then hands the keys back to the panel) or with the keys.
+class PickingComboBox : public juce::ComboBox
+{
+public:
+    bool wasPickedWithMouse() const noexcept { return pickedWithMouse; }
+
+    void mouseDown (const juce::MouseEvent& e) override { pickedWithMouse = true; juce::ComboBox::mouseDown (e); }
+    bool keyPressed (const juce::KeyPress& key) override { pickedWithMouse = false; return juce::ComboBox::keyPressed (key); }
+
+private:
+    bool pickedWithMouse = false;
+};
+
+class CtModeComboBox : public PickingComboBox
 {
 public:
     CtModeComboBox();
@@ -19,7 +33,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtModeComboBox)
 };
 
-class CtPtclComboBox : public juce::ComboBox
+class CtPtclComboBox : public PickingComboBox
 {
 public:
     CtPtclComboBox();
@@ -59,6 +73,13 @@ public:
     // squeezed sideways.
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
     juce::Font getFittingFont() const;
+    // The width at which the text fits at the usual size for that height.
+    int getWidthForText (int height) const;
+
+private:
+    juce::Font getOwnFittingFont() const;
+
+public:
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommandButton)

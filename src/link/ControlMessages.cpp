@@ -1,5 +1,7 @@
 #include "ControlMessages.h"
 
+#include <algorithm>
+
 namespace
 {
     bool isControlSectionId (int id)
@@ -8,14 +10,18 @@ namespace
     }
 
     // The slots that carry records of their own: the jog page directions (67..70) belong to
-    // the controls at those HUI positions; 47 and 48 belong to no control.
-    int controlOfSlot (int slot)
+    // the controls that edit them (in the MCP modes by their slot, in the HUI modes by
+    // their HUI position); 47 and 48 are the page keys'.
+    int controlOfSlot (int slot, bool hui)
     {
         if (const int id = transferSourceControl (slot); id != 0)
             return id;
 
+        if (slot == 47) return 75;
+        if (slot == 48) return 76;
+
         for (int id = 86; id <= 89; ++id)
-            if (huiButtonPosition (id) + 1 == slot)
+            if ((hui ? huiButtonPosition (id) + 1 : hardwareSlot (id)) == slot)
                 return id;
 
         return 0;
@@ -32,7 +38,7 @@ void ControlMessages::build (const juce::ValueTree& map, ControlMode mode, int d
 
     for (int slot = 1; slot <= numTransferSlots; ++slot)
     {
-        const int id = controlOfSlot (slot);
+        const int id = controlOfSlot (slot, hui);
 
         if (id == 0 || (extenderView && isControlSectionId (id)))
             continue;
@@ -41,7 +47,7 @@ void ControlMessages::build (const juce::ValueTree& map, ControlMode mode, int d
 
         const bool weak = ! hui && r[2] == 0 && r[1] == 0x90 && controlKind (id) == kindButton
                           && (int) findControl (map, id)[MapIds::value] == 0;
-        entries.push_back ({ id, r, weak });
+        entries.push_back ({ id, r, weak, id != 75 && id != 76 });
     }
 }
 
@@ -55,39 +61,86 @@ int ControlMessages::match (const juce::MidiMessage& message)
     return match (data[0], data[1], message.getRawDataSize() > 2 ? data[2] : 0);
 }
 
+namespace
+{
+    // A jog direction of a page the editor does not show comes after the controls it shows
+    // (in HUI the page-2 left direction and the jog wheel can send the same).
+    std::vector<int> shownPageFirst (std::vector<int> ids)
+    {
+        const auto shown = [] (int id)
+        {
+            if (id == 73 || id == 74) return jogPage == 0;
+            if (id == 86 || id == 87) return jogPage == 1;
+            if (id == 88 || id == 89) return jogPage == 2;
+            return true;
+        };
+
+        std::stable_partition (ids.begin(), ids.end(), shown);
+        return ids;
+    }
+}
+
 int ControlMessages::match (juce::uint8 status, juce::uint8 data1, juce::uint8 data2)
+{
+    const auto ids = matchAll (status, data1, data2);
+    return ids.empty() ? 0 : ids.front();
+}
+
+std::vector<int> ControlMessages::matchAll (juce::uint8 status, juce::uint8 data1, juce::uint8 data2)
 {
     const int kind = status & 0xF0;
     const int channel = status & 0x0F;
+    std::vector<int> found;
+
+    const auto add = [&found] (int id)
+    {
+        if (std::find (found.begin(), found.end(), id) == found.end())
+            found.push_back (id);
+    };
+
+    lastText = describe (juce::MidiMessage (status, data1, data2));
 
     if (hui)
     {
         if (kind != 0xB0)
-            return 0;
+            return found;
 
         if (data1 == 0x0F)
         {
             pendingZone = data2;
-            return 0;
+            return found;
         }
 
         if (data1 == 0x2F)
         {
             const int zone = pendingZone;
 
-            for (auto& e : entries)
-                if (e.record[2] == 0x0F && zone >= 0 && e.record[3] == zone && (e.record[5] & 0x0F) == (data2 & 0x0F))
-                    return e.id;
+            if (zone >= 0)
+                lastText = "HUI zone " + juce::String (zone) + ", port " + juce::String (data2 & 0x0F)
+                           + ((data2 & 0x40) != 0 ? ", press" : ", release");
 
-            return 0;
+            // The whole port byte first: the jog wheel's two directions differ only in its
+            // 0x40 bit. A button is found by its port on press and on release.
+            for (const bool whole : { true, false })
+            {
+                for (auto& e : entries)
+                    if (e.learnable && e.record[2] == 0x0F && zone >= 0 && e.record[3] == zone
+                        && (whole ? e.record[5] == data2 : (e.record[5] & 0x0F) == (data2 & 0x0F)))
+                        add (e.id);
+
+                if (! found.empty())
+                    break;
+            }
+
+            return shownPageFirst (found);
         }
 
         // Faders (high and low byte) and knobs send controllers of their own.
         for (auto& e : entries)
-            if (e.record[2] != 0x0F && (e.record[2] == data1 || (e.record[4] != 0 && e.record[4] == data1)))
-                return e.id;
+            if (e.learnable && e.record[2] != 0x0F && (e.record[2] == data1 || (e.record[4] != 0 && e.record[4] == data1)))
+                add (e.id);
 
-        return 0;
+        return found;
     }
 
     for (const bool weakPass : { false, true })
@@ -97,43 +150,50 @@ int ControlMessages::match (juce::uint8 status, juce::uint8 data1, juce::uint8 d
             const auto& r = e.record;
             const int type = r[1] & 0xF0;
 
-            if (e.weak != weakPass || (r[1] & 0x0F) != channel)
+            if (! e.learnable || e.weak != weakPass || (r[1] & 0x0F) != channel)
                 continue;
 
             if (type == 0x90 && (kind == 0x90 || kind == 0x80) && r[2] == data1)
-                return e.id;
+                add (e.id);
 
             if (type == 0xB0 && kind == 0xB0 && r[2] == data1)
             {
                 // The jog wheel's two directions share one controller: the value tells
                 // them apart (1..63 clockwise, 65..127 the other way).
                 if (e.id == 73 || e.id == 74)
-                    return data2 >= 64 ? 73 : 74;
-
-                return e.id;
+                    add (data2 >= 64 ? 73 : 74);
+                else
+                    add (e.id);
             }
 
             if (type == 0xE0 && kind == 0xE0)
-                return e.id;
+                add (e.id);
         }
+
+        if (! found.empty())
+            break;
     }
 
-    return 0;
+    return shownPageFirst (found);
 }
 
 namespace
 {
     juce::String describeMcp (int status, int data1)
     {
-        const int channel = (status & 0x0F) + 1;
+        const juce::String channel = ", channel " + juce::String ((status & 0x0F) + 1);
+        const juce::String number (data1);
 
         switch (status & 0xF0)
         {
             case 0x80:
-            case 0x90: return "Note " + juce::String (data1) + ", channel " + juce::String (channel);
-            case 0xB0: return "CC " + juce::String (data1) + ", channel " + juce::String (channel);
-            case 0xE0: return "Pitch bend, channel " + juce::String (channel);
-            default:   return juce::String::toHexString (status).toUpperCase() + " " + juce::String (data1);
+            case 0x90: return "Note " + number + channel;
+            case 0xA0: return "Aftertouch, note " + number + channel;
+            case 0xB0: return "CC " + number + channel;
+            case 0xC0: return "Program change " + number + channel;
+            case 0xD0: return "Channel pressure " + number + channel;
+            case 0xE0: return "Pitch bend" + channel;
+            default:   return "System message " + juce::String (status);
         }
     }
 }

@@ -24,12 +24,21 @@ public:
     int match (const juce::MidiMessage& message);
     int match (juce::uint8 status, juce::uint8 data1, juce::uint8 data2);
 
+    // Every control that sends this message, the one learn selects first; empty when none
+    // does (or a HUI zone is waiting for its port).
+    std::vector<int> matchAll (juce::uint8 status, juce::uint8 data1, juce::uint8 data2);
+
     // "Note 18, channel 1", "CC 7, channel 2", "Pitch bend, channel 9", "HUI zone 4, port 3",
     // "HUI controller 70"; empty for a control without a message of its own.
     juce::String describeControl (int id) const;
 
-    // An incoming message as the same kind of text ("CC 7, channel 1").
+    // An incoming message as the same kind of text, in words and decimal numbers ("CC 7,
+    // channel 1", "Program change 5, channel 1").
     static juce::String describe (const juce::MidiMessage& message);
+
+    // The last message given to match, as describe says it; a HUI port message names the
+    // zone that came before it ("HUI zone 4, port 3, press").
+    juce::String describeLast() const { return lastText; }
 
     bool isHui() const noexcept { return hui; }
 
@@ -39,11 +48,13 @@ private:
         int id;
         TransferRecord record;
         bool weak; // a button set to "nothing" (note 0): found only when no other control matches
+        bool learnable = true; // false: named in tooltips only (the page keys)
     };
 
     std::vector<Entry> entries;
     bool hui = false;
     int pendingZone = -1;
+    juce::String lastText;
 };
 
 // The message a control of the map sends, as describeControl says it (tooltips).

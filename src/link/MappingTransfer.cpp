@@ -44,7 +44,7 @@ namespace
 
         const int id = transferSourceControl (slot);
         const auto kind = controlKind (id);
-        const auto& r = slotRecord (mode, hardwareSlot (id));
+        const auto& r = slotRecord (mode, recordSlot (id));
 
         switch (kind)
         {

@@ -6,7 +6,17 @@ juce::String captionText (ControlMode mode, ControlKind kind, int id, int value,
 {
     if (mode == modeUsrdefHui)
     {
+        // The unit always gets the fixed jog record there: the caption names it.
+        if (kind == kindJogWheel && (id == 73 || id == 74))
+            return valueLabel (mode, kind, id - 73, nibbleCC);
+
         const auto i = huiPairIndexOrDefault (kind, value1, value2);
+
+        // A transport key left on the unnamed pair 0 is captioned with the function printed
+        // on it, as the strip-9 keys that send these functions are.
+        if (kind == kindButton && i == 0 && id >= 57 && id <= 64)
+            return mcpButtonName (modeMackie, storedMcpSlotTable()[(size_t) hardwareSlot (id)].data1);
+
         return valueLabel (mode, kind, functionIndex (mode, kind, i), nibbleCC);
     }
 

@@ -854,6 +854,26 @@ namespace
     }
 }
 
+juce::ValueTree mcpDefaultControl (ControlMode mode, int id, SlotRecord& defaultSlot)
+{
+    // Built against the default table of the mode on the jog wheel's own page; the live
+    // table is put back unchanged.
+    auto& table = slotTable (mode);
+    const auto live = table;
+    table = storedMcpSlotTable();
+    table[33].data1 = 84;
+
+    const juce::ScopedValueSetter<int> ownPage (jogPage, 0);
+    juce::ValueTree control (MapIds::control);
+    control.setProperty (MapIds::id, id, nullptr);
+    control.setProperty (MapIds::kind, kindName (controlKind (id)), nullptr);
+    applyControlDefaults (control, mode);
+
+    defaultSlot = table[(size_t) recordSlot (id)];
+    table = live;
+    return control;
+}
+
 ControlMap::ControlMap() : ControlMap (modeMackie) {}
 
 ControlMap::ControlMap (ControlMode mode)
@@ -896,6 +916,10 @@ void ControlMap::applyDefaults (juce::ValueTree map)
     const auto mode = modeFromKey (map.getProperty (MapIds::mode).toString());
 
     resetSharedTables (mode);
+
+    // The defaults are those of the jog wheel's own page: the page the editor shows while
+    // they are applied changes none of them.
+    const juce::ScopedValueSetter<int> ownPage (jogPage, 0);
 
     for (auto control : map.getChildWithName (MapIds::controls))
         applyControlDefaults (control, mode);

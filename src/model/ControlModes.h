@@ -133,6 +133,11 @@ namespace MapIds
 // The "control" child of a map whose "id" equals the given id; invalid when absent.
 juce::ValueTree findControl (const juce::ValueTree& map, int id);
 
+// The default record of a control in an MCP-based mode and the slot record the defaults
+// give the unit for it. They differ for the page keys (75, 76) and the paged jog
+// directions (86..89), whose default "value" is not the note their slot holds.
+juce::ValueTree mcpDefaultControl (ControlMode mode, int id, SlotRecord& defaultSlot);
+
 //==============================================================================
 // Builds the map of one mode with its default assignments.
 class ControlMap

@@ -90,6 +90,13 @@ int hardwareSlot (int id)
     return id;
 }
 
+int recordSlot (int id)
+{
+    if (id == 73) return 80;
+    if (id == 74) return 79;
+    return hardwareSlot (id);
+}
+
 bool isButtonControl (int id)      { return (id >= 1 && id <= 64) || id == 75 || id == 76 || id > 85; }
 bool isKnobControl (int id)        { return id >= 65 && id <= 72; }
 bool isJogWheelControl (int id)    { return id == 73 || id == 74; }

@@ -52,6 +52,11 @@ ControlKind controlKind (int id);
 int kindIndex (int id);
 int hardwareSlot (int id);
 
+// The slot that holds a control's own record, whatever page the jog wheel shows: the jog
+// wheel's record (controls 73 and 74) always lives in slots 80 and 79; the page only picks
+// which controls the jog buttons stand for.
+int recordSlot (int id);
+
 bool isButtonControl (int id);
 bool isKnobControl (int id);
 bool isJogWheelControl (int id);

@@ -108,6 +108,20 @@ namespace
                 continue;
             }
 
+            // The note a paged User Define (MCP) control sends when it equals its default
+            // value (written by the store on save): optional, a note number like the others.
+            if (name == "sent-value")
+            {
+                const auto n = readNumber (value);
+
+                if (n.clean && n.value >= 0 && n.value <= 127)
+                    control.setProperty (name.c_str(), (int) n.value, nullptr);
+                else
+                    findings.add (who + "sent-value '" + fromUtf8 (value) + "' is not a note number, ignored");
+
+                continue;
+            }
+
             const Range* range = nullptr;
 
             for (auto& r : ranges)

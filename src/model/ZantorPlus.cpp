@@ -187,9 +187,15 @@ void ZantorPlus::saveSettings()
 }
 
 //==============================================================================
+namespace
+{
+    juce::ValueTree mapForFile (const juce::ValueTree& map);
+    void forgetSentValues (juce::ValueTree& map);
+}
+
 juce::Result ZantorPlus::saveMapping (const juce::File& file, juce::String* reason)
 {
-    auto xml = impl->current.createXml();
+    auto xml = mapForFile (impl->current).createXml();
 
     if (xml == nullptr)
         return juce::Result::fail ("Could not save current mapping to disk");
@@ -211,6 +217,47 @@ juce::Result ZantorPlus::saveMapping (const juce::File& file, juce::String* reas
 
 namespace
 {
+    const juce::Identifier sentValueId ("sent-value");
+
+    // The controls whose default "value" is not the note of their default slot.
+    bool hasOwnDefaultNote (int id) { return id == 75 || id == 76 || (id >= 86 && id <= 89); }
+
+    // The map as a file holds it: in usrdef-mcp a control of those whose slot carries a
+    // note equal to its default "value", which a load would read as the default, gets the
+    // note it sends as "sent-value".
+    juce::ValueTree mapForFile (const juce::ValueTree& map)
+    {
+        auto copy = map.createCopy();
+        forgetSentValues (copy);
+
+        if (modeFromKey (copy[MapIds::mode].toString()) != modeUsrdefMcp)
+            return copy;
+
+        for (int id = 75; id <= 89; ++id)
+        {
+            auto control = findControl (copy, id);
+
+            if (! hasOwnDefaultNote (id) || ! control.isValid())
+                continue;
+
+            SlotRecord defaultSlot;
+            const auto standard = mcpDefaultControl (modeUsrdefMcp, id, defaultSlot);
+            const auto sent = slotRecord (modeUsrdefMcp, recordSlot (id)).data1;
+
+            if ((int) control[MapIds::value] == (int) standard[MapIds::value] && sent != defaultSlot.data1)
+                control.setProperty (sentValueId, (int) sent, nullptr);
+        }
+
+        return copy;
+    }
+
+    // "sent-value" is read once, on load; the map in memory does not keep it.
+    void forgetSentValues (juce::ValueTree& map)
+    {
+        for (auto control : map.getChildWithName (MapIds::controls))
+            control.removeProperty (sentValueId, nullptr);
+    }
+
     void copyIntoUsrdefMcpTables (const juce::ValueTree& map)
     {
         for (int id = firstControlId; id <= lastControlId; ++id)
@@ -223,13 +270,27 @@ namespace
             const int velo = control.getProperty (MapIds::velo, 127);
             const auto nibble = typeNibble (type);
 
-            auto& slot = slotRecord (modeUsrdefMcp, hardwareSlot (id));
+            auto& slot = slotRecord (modeUsrdefMcp, recordSlot (id));
             slot.type = (juce::uint8) nibble;
             slot.status = (juce::uint8) ((nibble << 4) | ((chan - 1) & 15));
             slot.data1 = (juce::uint8) value;
             slot.data2 = (juce::uint8) velo;
 
-            const bool encoder = isKnobControl (id) || (isJogWheelControl (id) && jogPage == 0);
+            // The page keys and the paged jog directions hold a default "value" that is not
+            // the note their slot carries. Unchanged, it gives the default slot's note; a
+            // note the user chose that equals that value is held as "sent-value".
+            if (hasOwnDefaultNote (id) && control.isValid())
+            {
+                SlotRecord defaultSlot;
+                const auto standard = mcpDefaultControl (modeUsrdefMcp, id, defaultSlot);
+
+                if (control.hasProperty (sentValueId))
+                    slot.data1 = (juce::uint8) juce::jlimit (0, 127, (int) control[sentValueId]);
+                else if (value == (int) standard[MapIds::value])
+                    slot.data1 = defaultSlot.data1;
+            }
+
+            const bool encoder = isKnobControl (id) || isJogWheelControl (id);
 
             if (type == typeCC && encoder)
             {
@@ -304,6 +365,8 @@ juce::Result ZantorPlus::loadMapping (const juce::File& file, LoadReport* report
 
     if (mode == modeUsrdefMcp)
         copyIntoUsrdefMcpTables (tree);
+
+    forgetSentValues (tree);
 
     return juce::Result::ok();
 }

@@ -236,8 +236,8 @@ void ControlSection::bindToCurrentMap()
         jog->setColour (juce::TextButton::buttonColourId, juce::Colour (0x28404040));
     }
 
-    jogLeft->setValue (jogValue (jogPage, 0));
-    jogRight->setValue (jogValue (jogPage, 1));
+    jogLeft->showValue (jogValue (jogPage, 0));
+    jogRight->showValue (jogValue (jogPage, 1));
 }
 
 void ControlSection::paint (juce::Graphics&) {}

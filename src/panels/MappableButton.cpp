@@ -16,6 +16,11 @@ MappableButton::MappableButton (const juce::String& name)
     : juce::TextButton (name)
 {
     setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff87cefa));
+
+    // A control is picked with the mouse or the arrow keys, never a Tab stop: the editor
+    // panel keeps the keyboard focus while a control is selected.
+    setWantsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 MappableButton::~MappableButton() = default;
@@ -29,6 +34,7 @@ void MappableButton::setId (int newId)                    { id = newId; }
 void MappableButton::bindControl (juce::ValueTree control)
 {
     id = control.getProperty (MapIds::id);
+    shownValue.reset();
 
     value.referTo (control.getPropertyAsValue (MapIds::value, nullptr, false));
     type.referTo (control.getPropertyAsValue (MapIds::type, nullptr, false));
@@ -40,7 +46,13 @@ void MappableButton::bindControl (juce::ValueTree control)
     updateCaption();
 }
 
-int MappableButton::getValue() const  { return value.getValue(); }
+int MappableButton::getValue() const  { return shownValue.has_value() ? *shownValue : (int) value.getValue(); }
+
+void MappableButton::showValue (int v)
+{
+    shownValue = v;
+    updateCaption();
+}
 int MappableButton::getValue1() const { return value1.getValue(); }
 int MappableButton::getValue2() const { return value2.getValue(); }
 
@@ -108,6 +120,7 @@ void MappableButton::setValue (int v)
     if (isMcpMode (currentMode()))
         slot().data1 = (juce::uint8) v;
 
+    shownValue.reset();
     value = v;
     updateCaption();
 }
@@ -135,7 +148,13 @@ void MappableButton::updateCaption()
 
 juce::String MappableButton::getTooltip()
 {
-    auto place = controlPlaceName (id);
+    // The jog buttons of a fixed mode keep their ids on every page; they stand for the
+    // page's directions.
+    int shownId = id;
+    if ((id == 73 || id == 74) && jogPage != 0)
+        shownId = jogPage == 1 ? id + 13 : id + 15;
+
+    auto place = controlPlaceName (shownId);
 
     if (place == "(none)")
         return {};
@@ -143,7 +162,7 @@ juce::String MappableButton::getTooltip()
     place = place.substring (0, 1).toUpperCase() + place.substring (1);
 
     if (auto* store = ZantorPlus::getInstance())
-        if (const auto message = describeControlMessage (store->getCurrentMap(), store->getMode(), id); message.isNotEmpty())
+        if (const auto message = describeControlMessage (store->getCurrentMap(), store->getMode(), shownId); message.isNotEmpty())
             return place + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 ")) + message;
 
     return place;

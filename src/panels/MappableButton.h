@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 #include "model/ControlModes.h"
 
 class MappableButton : public juce::TextButton
@@ -26,7 +28,12 @@ public:
     // Binds the button to one "control" record; an invalid record reads as zeros.
     void bindControl (juce::ValueTree control);
 
+    // The value the button stands for: the record's "value", or the value shown in its
+    // place (showValue) until the button is bound again or its value is set.
     int getValue() const;
+    // Shows the button as standing for v without writing the record or the unit's tables
+    // (the jog buttons on a page whose function the record does not hold).
+    void showValue (int v);
     int getValue1() const;
     int getValue2() const;
 
@@ -49,6 +56,7 @@ private:
 
     juce::Label* captionLabel = nullptr;
     int id = 0;
+    std::optional<int> shownValue;
     ControlKind kind = kindButton;
     juce::Value value { juce::var (0) }, type { juce::var (0) }, chan { juce::var (0) },
                 value1 { juce::var (0) }, value2 { juce::var (0) }, velo { juce::var (0) };

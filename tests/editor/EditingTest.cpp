@@ -62,7 +62,8 @@ TEST_F (Editing, FixedModesRebindNothingButTheJogValues)
     click (75);
     EXPECT_EQ (jogPage, 1);
     EXPECT_EQ (cs.jogLeft->getId(), 73);              // mackie: the buttons keep 73/74
-    EXPECT_EQ ((int) record (73)["value"], 98);         // data 1 of slot 69
+    EXPECT_EQ (cs.jogLeft->getValue(), 98);             // and show data 1 of slot 69
+    EXPECT_EQ ((int) record (73)["value"], 60);         // which the record does not take
     EXPECT_FALSE (panel->messageField.isEnabled());
 }
 

@@ -24,7 +24,7 @@ TEST_F (EditorPanel, ChildrenAndLayout)
         { &p.messageField, { 316, 517, 200, 22 } }, { &p.rotationField, { 524, 517, 140, 22 } },
         { &p.typeLabel, { 50, 499, 110, 22 } }, { &p.channelLabel, { 168, 499, 140, 22 } },
         { &p.messageLabel, { 316, 499, 200, 22 } }, { &p.rotationLabel, { 524, 499, 140, 22 } },
-        { &p.firmwareButton, { 47, 546, 94, 23 } }, { &p.connectButton, { 325, 546, 94, 23 } },
+        { &p.connectButton, { 325, 546, 94, 23 } },
         { &p.sendButton, { 431, 546, 94, 23 } }, { &p.loadButton, { 537, 546, 94, 23 } },
         { &p.saveButton, { 643, 546, 94, 23 } },
         { &p.mixerSection, { 0, 64, 786, 500 } }, { &p.controlSection, { 786, 22, 450, 576 } },
@@ -32,6 +32,13 @@ TEST_F (EditorPanel, ChildrenAndLayout)
 
     for (auto& r : rows)
         EXPECT_EQ (r.c->getBounds(), r.bounds) << r.c->getName();
+
+    // "Firmware Upgrade" is as wide as its text needs at the others' size (at least 94),
+    // the Learn button after it, both left of Connect.
+    EXPECT_EQ (p.firmwareButton.getPosition(), juce::Point<int> (47, 546));
+    EXPECT_GE (p.firmwareButton.getWidth(), 94);
+    EXPECT_EQ (p.learnButton.getX(), p.firmwareButton.getRight() + 10);
+    EXPECT_LT (p.learnButton.getRight(), p.connectButton.getX());
 
     EXPECT_EQ (p.protocolLabel.getText(), "Control Protocol");
     EXPECT_EQ (p.modeLabel.getText(), "Control Mode");
@@ -201,4 +208,31 @@ TEST_F (EditorPanel, AtScaleTwoThePictureIsTheTwiceSizedArtwork)
     EXPECT_FALSE (panel->getBackgroundPicture (false).isDecoded (false));
     EXPECT_FALSE (panel->getBackgroundPicture (true).isDecoded (true)); // the extender is not shown
     EXPECT_FALSE (panel->getBackgroundPicture (true).isDecoded (false));
+}
+
+TEST_F (EditorPanel, TabStopsAreTheSelectorsAndCommandButtonsOnly)
+{
+    // Every stop is a visible selector or command button, in reading order; the controls
+    // of the picture and the message fields are picked with the mouse or the arrow keys.
+    for (const auto mode : { modeMackie, modeUsrdefMcp })
+    {
+        SCOPED_TRACE (modeKey (mode).toStdString());
+        store().setMode (mode);
+        panel->stabilize_controls();
+
+        std::vector<juce::Component*> expected;
+        if (isUserMode (mode))
+            expected.push_back (&panel->protocolSelector);  // disabled in the fixed modes
+        for (juce::Component* c : { (juce::Component*) &panel->modeSelector, (juce::Component*) &panel->firmwareButton,
+                                    (juce::Component*) &panel->learnButton, (juce::Component*) &panel->connectButton,
+                                    (juce::Component*) &panel->sendButton, (juce::Component*) &panel->loadButton,
+                                    (juce::Component*) &panel->saveButton })
+            expected.push_back (c);
+
+        const auto stops = panel->createKeyboardFocusTraverser()->getAllComponents (panel.get());
+        EXPECT_EQ (stops, expected);
+
+        for (auto* c : stops)
+            EXPECT_TRUE (c->isVisible() && c->isEnabled());
+    }
 }

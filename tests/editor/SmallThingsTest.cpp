@@ -73,6 +73,8 @@ TEST_F (SmallThings, CommandTextFitsWithoutBeingSqueezed)
         EXPECT_LE (font.getStringWidthFloat (b->getButtonText()), (float) b->getWidth() - 8.0f);
         EXPECT_GE (font.getHeight(), 10.0f);
         EXPECT_EQ (font.getHorizontalScale(), 1.0f);
+        // One size for all, the usual one for the buttons' height.
+        EXPECT_FLOAT_EQ (font.getHeight(), 23.0f * 0.6f);
     }
 }
 
@@ -127,4 +129,70 @@ TEST_F (SmallThings, ArrowKeysMoveTheSelectionAsTheUnitReads)
     // The keys of the view still work with a control selected.
     key ('X');
     EXPECT_EQ (panel->getWidth(), 786);
+}
+
+TEST_F (SmallThings, JogCaptionsAndFieldTextsFitUncut)
+{
+    auto* lf = dynamic_cast<PanelLookAndFeel*> (&panel->getLookAndFeel());
+    ASSERT_NE (lf, nullptr);
+    auto& cs = panel->controlSection;
+
+    for (const auto mode : { modeMackie, modeLogic, modeProTools, modeUsrdefMcp, modeUsrdefHui })
+    {
+        enterMode (mode);
+
+        for (int page = 0; page < 3; ++page)
+        {
+            if (jogPage != page)
+                click (page == 0 ? (jogPage == 1 ? 75 : 76) : 74 + page);
+            ASSERT_EQ (jogPage, page);
+
+            for (auto* jog : { cs.jogLeft, cs.jogRight })
+            {
+                const auto text = jog->getButtonText().trim();
+                SCOPED_TRACE (modeKey (mode) + " page " + juce::String (page) + ": " + text);
+                const auto font = lf->getCaptionFont (*jog, text);
+                EXPECT_LE (font.getStringWidthFloat (text), (float) jog->getWidth() - 4.0f);
+                EXPECT_GE (font.getHeight(), 10.0f);
+            }
+        }
+    }
+
+    // "3) Pitch Bend" in the type field: smaller, not squeezed.
+    enterMode (modeUsrdefMcp);
+    click (77);
+    ASSERT_EQ (panel->typeField.getText(), "3) Pitch Bend");
+    juce::Label* label = nullptr;
+    for (auto* child : panel->typeField.getChildren())
+        if (auto* l = dynamic_cast<juce::Label*> (child))
+            label = l;
+    ASSERT_NE (label, nullptr);
+    const auto area = lf->getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds());
+    const auto font = lf->getFittingLabelFont (*label, area);
+    EXPECT_LE (font.getStringWidthFloat (label->getText()), (float) area.getWidth());
+    EXPECT_GE (font.getHeight(), 10.0f);
+}
+
+TEST_F (SmallThings, PageKeyTooltipsNameTheirMessage)
+{
+    const juce::String dash (juce::CharPointer_UTF8 (" \xe2\x80\x94 "));
+    EXPECT_EQ (button (75)->getTooltip(), "Jog page 1 key" + dash + "Note 100, channel 1");
+
+    // On page 1 the jog buttons of a fixed mode are the page's directions.
+    click (75);
+    EXPECT_EQ (panel->controlSection.jogLeft->getTooltip(), "Jog page 1 left" + dash + "Note 98, channel 1");
+    enterMode (modeUsrdefHui);
+    EXPECT_EQ (button (76)->getTooltip(), "Jog page 2 key" + dash + "HUI zone 13, port 2");
+}
+
+TEST_F (SmallThings, TheExtenderViewKeepsAMixerSelection)
+{
+    click (17);
+    press ('X');
+    ASSERT_NE (selected(), nullptr);
+    EXPECT_EQ (selected()->getId(), 17);
+    press ('M');
+    click (60);
+    press ('X');
+    EXPECT_EQ (selected(), nullptr);              // play is not on the extender
 }

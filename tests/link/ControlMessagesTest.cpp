@@ -19,6 +19,7 @@ namespace
         bool extender;
         std::vector<std::array<juce::uint8, 3>> messages; // the last one decides
         int id;
+        int page = 0; // the jog page the editor shows
     };
 }
 
@@ -52,12 +53,32 @@ TEST_F (Learn, EveryKindOfControlInEveryMode)
         { "pro-tools: a zone alone", modeProTools, false, { { 0xB0, 0x0F, 0 } }, 0 },
         { "usrdef-hui: mute 1", modeUsrdefHui, false, { { 0xB0, 0x0F, 0 }, { 0xB0, 0x2F, 0x42 } }, 17 },
         { "usrdef-hui: a note is no HUI message", modeUsrdefHui, false, { { 0x90, 16, 0x7F } }, 0 },
+        // The jog pages: the page directions by the slots they edit, on every page shown.
+        { "mackie: page 1 left, page 1 shown", modeMackie, false, { { 0x90, 98, 0x7F } }, 86, 1 },
+        { "mackie: page 1 right, page 1 shown", modeMackie, false, { { 0x90, 99, 0x7F } }, 87, 1 },
+        { "mackie: page 2 left, page 0 shown", modeMackie, false, { { 0x90, 96, 0x7F } }, 88, 0 },
+        { "mackie: page 2 right, page 2 shown", modeMackie, false, { { 0x90, 97, 0x7F } }, 89, 2 },
+        { "mackie: the jog wheel, page 2 shown", modeMackie, false, { { 0xB0, 60, 0x41 } }, 73, 2 },
+        { "logic: page 1 left", modeLogic, false, { { 0x90, 98, 0x7F } }, 86, 1 },
+        { "usrdef-mcp: page 1 left", modeUsrdefMcp, false, { { 0x90, 98, 0x7F } }, 86, 1 },
+        { "usrdef-mcp: page 1 right", modeUsrdefMcp, false, { { 0x90, 99, 0x7F } }, 87, 1 },
+        { "usrdef-mcp: page 2 left", modeUsrdefMcp, false, { { 0x90, 96, 0x7F } }, 88, 2 },
+        { "usrdef-mcp: page 2 right", modeUsrdefMcp, false, { { 0x90, 97, 0x7F } }, 89, 2 },
+        { "usrdef-mcp: the page keys are not learnt", modeUsrdefMcp, false, { { 0x90, 100, 0x7F } }, 0 },
+        // The HUI jog wheel: zone 13, the port byte's 0x40 bit gives the direction.
+        { "usrdef-hui: jog left (port byte 0x00)", modeUsrdefHui, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x00 } }, 73 },
+        { "usrdef-hui: jog right (port byte 0x40)", modeUsrdefHui, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x40 } }, 74 },
+        { "usrdef-hui: page 2 left sends what jog right sends", modeUsrdefHui, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x40 } }, 88, 2 },
+        { "usrdef-hui: page 1 left (zone 13, port 3)", modeUsrdefHui, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x43 } }, 86, 1 },
+        { "pro-tools: jog left (port byte 0x00)", modeProTools, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x00 } }, 73 },
+        { "pro-tools: jog right (port byte 0x40)", modeProTools, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x40 } }, 74 },
     };
 
     for (auto& r : rows)
     {
         SCOPED_TRACE (r.what);
         store().setMode (r.mode);
+        jogPage = r.page;
         ControlMessages messages;
         messages.build (store().getCurrentMap(), r.mode, r.extender ? 161 : 156, r.extender);
 
@@ -67,6 +88,35 @@ TEST_F (Learn, EveryKindOfControlInEveryMode)
 
         EXPECT_EQ (found, r.id);
     }
+
+    jogPage = 0;
+}
+
+TEST_F (Learn, IncomingMessagesAreSaidInWords)
+{
+    const std::pair<juce::MidiMessage, const char*> rows[] = {
+        { juce::MidiMessage::noteOn (1, 16, (juce::uint8) 127), "Note 16, channel 1" },
+        { juce::MidiMessage::noteOff (3, 16), "Note 16, channel 3" },
+        { juce::MidiMessage::controllerEvent (2, 47, 1), "CC 47, channel 2" },
+        { juce::MidiMessage::programChange (1, 5), "Program change 5, channel 1" },
+        { juce::MidiMessage::aftertouchChange (1, 22, 9), "Aftertouch, note 22, channel 1" },
+        { juce::MidiMessage::channelPressureChange (16, 100), "Channel pressure 100, channel 16" },
+        { juce::MidiMessage::pitchWheel (9, 0), "Pitch bend, channel 9" },
+        { juce::MidiMessage::midiClock(), "System message 248" },
+    };
+
+    for (auto& [message, text] : rows)
+        EXPECT_EQ (ControlMessages::describe (message), text);
+
+    // A HUI port message is named with the zone before it.
+    store().setMode (modeUsrdefHui);
+    ControlMessages messages;
+    messages.build (store().getCurrentMap(), modeUsrdefHui, 156, false);
+    messages.match (0xB0, 0x0F, 20);
+    EXPECT_EQ (messages.match (0xB0, 0x2F, 0x45), 0);
+    EXPECT_EQ (messages.describeLast(), "HUI zone 20, port 5, press");
+    EXPECT_EQ (messages.match (0xB0, 0x2F, 0x05), 0);
+    EXPECT_EQ (messages.describeLast(), "HUI zone 20, port 5, release");
 }
 
 TEST_F (Learn, MessagesAreNamedAsAUserReadsThem)

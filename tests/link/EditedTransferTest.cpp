@@ -128,16 +128,13 @@ TEST_F (EditedTransfer, UsrdefMcpFileLoadedOnJogPageTwo)
     ASSERT_EQ (store().getMode(), modeUsrdefMcp);
     ASSERT_EQ (jogPage, 2);
 
-    // On page 2 the jog wheel shares slots 67 and 68 with controls 88 and 89, which are
-    // read after it; the unit's jog wheel slots take what lies there.
+    // The page shown changes nothing: the jog wheel's records go to its own slots (80,
+    // 79), controls 88 and 89 to theirs, and the unedited page keys and page-1 directions
+    // keep their default slots.
     auto records = Expected::defaultRecords (3);
-    put (records, 47, { 0x09, 0x90, 110, 0x7F, 0, 0 });
-    put (records, 48, { 0x09, 0x90, 111, 0x7F, 0, 0 });
     put (records, 67, { 0x09, 0x91, 77, 0x7F, 0, 0 });
     put (records, 68, { 0x09, 0x92, 78, 0x7F, 0, 0 });
-    put (records, 69, { 0x09, 0x90, (juce::uint8) Expected::mcpDefault (86).value, 0x7F, 0, 0 });
-    put (records, 70, { 0x09, 0x90, (juce::uint8) Expected::mcpDefault (87).value, 0x7F, 0, 0 });
-    put (records, 79, { 0x09, 0x92, 78, 127, 0, 0 });
-    put (records, 80, { 0x09, 0x91, 77, 127, 0, 0 });
+    put (records, 79, { 0x09, 0x90, 50, 100, 0, 0 });
+    put (records, 80, { 0x0B, 0xB0, 60, 33, 0, 0 });
     expectSent (modeUsrdefMcp, records);
 }

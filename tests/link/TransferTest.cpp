@@ -165,17 +165,19 @@ TEST_F (Transfer, LoadedUsrdefMcpFile)
     EXPECT_TRUE (sent == expected) << firstDifference (sent, expected);
 }
 
-TEST_F (Transfer, JogPageOneTakesTheJogWheelFromSlots70And69)
+TEST_F (Transfer, TheJogPageShownChangesNoByte)
 {
-    jogPage = 1;
-    auto sent = send();
-    jogPage = 0;
+    // The jog wheel's own record lies in slots 80 and 79 whatever page the editor shows.
+    const auto expected = Expected::wire (Expected::header (0, 156), Expected::defaultRecords (0));
 
-    auto records = Expected::defaultRecords (0);
-    records[78] = { 0x09, 0x90, 99, 0x7F, 0, 0 }; // slot 79 <- control 74 in slot 70
-    records[79] = { 0x09, 0x90, 98, 0x7F, 0, 0 }; // slot 80 <- control 73 in slot 69
-    const auto expected = Expected::wire (Expected::header (0, 156), records);
-    EXPECT_TRUE (sent == expected) << firstDifference (sent, expected);
+    for (int page = 0; page < 3; ++page)
+    {
+        jogPage = page;
+        auto sent = send();
+        EXPECT_TRUE (sent == expected) << "page " << page << ": " << firstDifference (sent, expected);
+    }
+
+    jogPage = 0;
 }
 
 TEST_F (Transfer, PortIsOpenedPerTransferAndClosedAfterIt)

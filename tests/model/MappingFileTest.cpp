@@ -128,21 +128,54 @@ TEST_F (MappingFile, UsrdefMcpFileWritesSlotTableAndRotationPairs)
     EXPECT_EQ (slotTable (modeMackie)[71], (SlotRecord { 11, 0xB0, 16, 64 }));
 }
 
-TEST_F (MappingFile, UsrdefMcpFileOnJogPageOneSharesThePagedSlots)
+TEST_F (MappingFile, UsrdefMcpFileLoadsTheSameOnEveryJogPage)
 {
-    // On page 1 the jog wheel lies in the slots of controls 86 and 87, which are read
-    // after it: their records decide what the slots hold.
-    jogPage = 1;
-    auto file = tempFile ("mcp-page1.layra");
+    // The jog wheel's record goes to its own slots (80, 79) and rotation pair whatever page
+    // is shown; controls 86 and 87 to theirs.
+    auto file = tempFile ("mcp-pages.layra");
     writeMapFile (file, "usrdef-mcp", { { 73, "cc", 1, 60, 33 }, { 74, "note", 1, 50, 100 }, { 86, "note", 2, 77, 127 } });
+
+    for (int page = 0; page < 3; ++page)
+    {
+        SCOPED_TRACE (page);
+        jogPage = page;
+        ASSERT_TRUE (store().loadMapping (file).wasOk());
+        auto& t = slotTable (modeUsrdefMcp);
+        EXPECT_EQ (t[69], (SlotRecord { 9, 0x91, 77, 127 }));
+        EXPECT_EQ (t[70], (SlotRecord { 9, 0x90, 0, 127 }));
+        EXPECT_EQ (t[80], (SlotRecord { 11, 0xB0, 60, 33 }));
+        EXPECT_EQ (t[79], (SlotRecord { 9, 0x90, 50, 100 }));
+        EXPECT_EQ (rotationPairs[8], (RotationPair { 33, 127 }));
+        rotationPairs[8] = { 64, 127 };
+    }
+
+    jogPage = 0;
+}
+
+TEST_F (MappingFile, AControlLoadedWithItsDefaultRecordGetsItsDefaultSlot)
+{
+    // The page keys and the page directions hold a default "value" that is not the note
+    // their slot carries; loaded unchanged they get the default slots, edited the edit.
+    auto controls = defaultMcpFileControls();
+    controls[74].value = 7;                       // control 75 edited
+    controls[87].chan = 2;                        // control 88: only its channel edited
+    auto file = tempFile ("mcp-defaults.layra");
+    writeMapFile (file, "usrdef-mcp", controls);
 
     ASSERT_TRUE (store().loadMapping (file).wasOk());
     auto& t = slotTable (modeUsrdefMcp);
-    EXPECT_EQ (t[69], (SlotRecord { 9, 0x91, 77, 127 }));
-    EXPECT_EQ (t[70], (SlotRecord { 9, 0x90, 0, 127 }));
-    EXPECT_EQ (t[80], (SlotRecord { 11, 0xB0, 60, 64 })); // page 0 slot: no control lies there now
-    EXPECT_EQ (rotationPairs[8], (RotationPair { 64, 127 })); // the jog wheel rotates only on page 0
-    jogPage = 0;
+    EXPECT_EQ (t[47], (SlotRecord { 9, 0x90, 7, 127 }));
+    EXPECT_EQ (t[48], (SlotRecord { 9, 0x90, 100, 127 }));
+    EXPECT_EQ (t[67], (SlotRecord { 9, 0x91, 96, 127 }));
+    EXPECT_EQ (t[68], (SlotRecord { 9, 0x90, 97, 127 }));
+    EXPECT_EQ (t[69], (SlotRecord { 9, 0x90, 98, 127 }));
+    EXPECT_EQ (t[70], (SlotRecord { 9, 0x90, 99, 127 }));
+
+    // Every other slot as the defaults build it.
+    const auto stored = storedMcpSlotTable();
+    for (int slot = 1; slot <= 98; ++slot)
+        if (slot != 47 && slot != 67 && slot != 33)
+            EXPECT_EQ (t[(size_t) slot], stored[(size_t) slot]) << slot;
 }
 
 TEST_F (MappingFile, RefusedFilesChangeNothing)

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The keyboard in the real editor under a stacking window manager (openbox): Tab goes all
+# the way round the selectors and command buttons, and every stop shows its focus ring
+# (each screenshot differs from the one at rest, in one small area of the bottom rows);
+# after the mode is picked with the mouse, the arrow keys move the selection across the
+# picture and leave the mode alone.
+source "$(dirname "$0")/lib.sh"
+command -v import >/dev/null && command -v compare >/dev/null || { echo "imagemagick is needed"; exit 1; }
+command -v openbox >/dev/null || { echo "openbox is needed"; exit 1; }
+
+start_x
+mkdir -p "$WORK/config"
+XDG_CONFIG_HOME="$WORK/config" openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+APP_PIDS+=("$!")
+for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+note "openbox manages $DISPLAY"
+
+start_app
+WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
+focus "$WIN"
+# The pointer rests where it raises no tooltip and no hover.
+xdotool mousemove --window "$WIN" 990 470
+sleep 0.8
+
+shot() { import -window "$WIN" "$WORK/$1.png"; }
+changed() { compare -metric AE -fuzz 2% "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | cut -d' ' -f1 || true; }
+# The bounding box (W H X Y) of what differs between two shots.
+changed_box() {
+    compare -fuzz 2% "$WORK/$1.png" "$WORK/$2.png" -compose src -highlight-color white -lowlight-color black "$WORK/diff.png" 2>/dev/null || true
+    convert "$WORK/diff.png" -format "%@" info: | sed 's/[x+]/ /g'
+}
+
+shot rest
+
+# Tab from the panel: each stop shows a ring; back at the first stop the round is done.
+STOPS=0
+for i in $(seq 1 14); do
+    xdotool key Tab
+    sleep 0.4
+    shot "tab$i"
+    n=$(changed rest "tab$i")
+    [ "$n" -gt 40 ] || fail "Tab $i: no focus ring to be seen ($n pixels differ from the rest)"
+    read -r w h x y < <(changed_box rest "tab$i")
+    [ "$y" -ge 455 ] && [ "$h" -le 40 ] && [ "$w" -le 220 ] \
+        || fail "Tab $i: what changed ($w x $h at $x,$y) is no ring around one selector or button"
+    note "Tab $i: ring at $x,$y ($w x $h), $n pixels"
+    if [ "$i" -gt 1 ] && [ "$(changed tab1 "tab$i")" -eq 0 ]; then
+        STOPS=$((i - 1))
+        break
+    fi
+done
+[ "$STOPS" -gt 0 ] || fail "Tab never came back to its first stop"
+# Mackie: the mode selector, Firmware Upgrade, Learn, Connect, Send Data, Load File, Save
+# File (the protocol selector is disabled in a fixed mode).
+[ "$STOPS" -eq 7 ] || fail "Tab went round $STOPS stops, not 7"
+note "Tab went all the way round $STOPS stops, each with its ring"
+
+# A control clicked, then the mode picked with the mouse from the selector's list.
+xdotool mousemove --window "$WIN" 92 341 click 1          # mute of strip 1
+sleep 0.4
+xdotool mousemove --window "$WIN" 238 492 click 1         # the mode selector opens its list
+sleep 0.8
+# The list lies over the selector or below it, one row of 22 pixels per mode: "2) Logic
+# Pro" is the row under "1) Mackie", which the list shows at the selector's place.
+xdotool mousemove_relative 0 22 click 1
+sleep 0.6
+xdotool mousemove --window "$WIN" 990 470
+sleep 0.6
+shot picked
+
+xdotool key Right
+sleep 0.4
+shot right
+read -r w h x y < <(changed_box picked right)
+[ "$(changed picked right)" -gt 50 ] || fail "Right after the pick changed nothing"
+[ "$y" -ge 64 ] && [ $((y + h)) -le 464 ] || fail "Right changed the bottom rows ($w x $h at $x,$y): the mode moved"
+note "Right after the pick moved the selection in the picture ($w x $h at $x,$y)"
+xdotool key Down
+sleep 0.3
+
+MODE=$(quit_and_print_mode "$WIN" "$APP_PID")
+[ "$MODE" = "logic" ] || fail "the mode at the end is '$MODE', not the one picked (logic)"
+note "the mode stayed as picked with the mouse: $MODE"
