@@ -26,6 +26,7 @@ PACKAGES=(
     fonts-dejavu-core
     xvfb xauth xdotool x11-utils imagemagick
     python3
+    chromium poppler-utils
 )
 
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
