@@ -1,6 +1,11 @@
 #include "DesktopOpen.h"
 
+#include <algorithm>
 #include <memory>
+
+#if ! JUCE_WINDOWS
+ #include <unistd.h>
+#endif
 #include <vector>
 
 namespace
@@ -24,7 +29,7 @@ namespace
 
             const auto candidate = juce::File (folder).getChildFile (program);
 
-            if (candidate.existsAsFile() && candidate.hasFileExecutePermission())
+            if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
                 return candidate;
         }
 

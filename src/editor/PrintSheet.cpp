@@ -10,6 +10,8 @@
 #include "model/SafeFiles.h"
 #include "model/ZantorPlus.h"
 
+#include <vector>
+
 namespace
 {
     // The picture in an HTML sheet: twice the editor's size, sharp on paper.

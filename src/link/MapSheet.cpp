@@ -61,11 +61,13 @@ namespace
         }
     }
 
-    juce::String huiWords (int id, const TransferRecord& r)
+    // jogWheel: the record of the turning wheel (its page-0 slots), whose two directions
+    // share zone 13 and differ in the value.
+    juce::String huiWords (bool jogWheel, const TransferRecord& r)
     {
         if (r[2] == 0x0F)
         {
-            if (id == 73 || id == 74)
+            if (jogWheel)
                 return "HUI jog wheel, zone " + juce::String (r[3]) + ", " + ((r[5] & 0x40) != 0 ? "forward" : "back");
 
             return "HUI zone " + juce::String (r[3]) + ", port " + juce::String (r[5] & 0x0F);
@@ -92,26 +94,40 @@ namespace
                             record.getProperty (MapIds::value1), record.getProperty (MapIds::value2));
     }
 
-    // The message the unit sends for a control, from what "Send Data" gives it.
-    juce::String transferWords (const juce::ValueTree& map, ControlMode mode, int id, int page)
+    // What "Send Data" gives the unit on each jog page.
+    struct Transfers
     {
-        JogPageFor onPage (page);
-        const auto transfer = MappingTransfer::build (map, mode, 156);
-        const int slot = hardwareSlot (id);
+        Transfers (const juce::ValueTree& map, ControlMode mode)
+        {
+            for (int page = 0; page < 3; ++page)
+            {
+                JogPageFor onPage (page);
+                onPages[(size_t) page] = MappingTransfer::build (map, mode, 156);
+            }
+        }
 
-        if (slot < 1 || slot > numTransferSlots)
-            return {};
+        // The message the unit sends for a control on a page, in words.
+        juce::String words (ControlMode mode, int id, int page) const
+        {
+            JogPageFor onPage (page);
+            const int slot = hardwareSlot (id);
 
-        const bool encoder = isKnobControl (id) || ((id == 73 || id == 74) && page == 0);
-        return MapSheet::wordsOfTransfer (mode, id, transfer.records[(size_t) (slot - 1)], encoder);
-    }
+            if (slot < 1 || slot > numTransferSlots)
+                return {};
+
+            const bool encoder = isKnobControl (id) || ((id == 73 || id == 74) && page == 0);
+            return MapSheet::wordsOfTransfer (mode, id, onPages[(size_t) page].records[(size_t) (slot - 1)], encoder);
+        }
+
+        std::array<MappingTransfer, 3> onPages;
+    };
 }
 
 namespace MapSheet
 {
     juce::String wordsOfTransfer (ControlMode mode, int id, const TransferRecord& record, bool encoder)
     {
-        return isHuiMode (mode) ? huiWords (id, record) : mcpWords (record, encoder);
+        return isHuiMode (mode) ? huiWords (encoder && (id == 73 || id == 74), record) : mcpWords (record, encoder);
     }
 
     juce::String wordsOfControl (ControlMode mode, int id, const juce::ValueTree& control)
@@ -140,15 +156,15 @@ namespace MapSheet
         switch (kind)
         {
             case kindButton:
-                return huiWords (id, { 0x0B, 0xB0, 0x0F, (u8) juce::jlimit (0, 127, v1), 0x2F, (u8) juce::jlimit (0, 127, v2) });
+                return huiWords (kind == kindJogWheel, { 0x0B, 0xB0, 0x0F, (u8) juce::jlimit (0, 127, v1), 0x2F, (u8) juce::jlimit (0, 127, v2) });
             case kindKnob:
-                return huiWords (id, { 0x0B, 0xB0, (u8) (0x40 + n), 0x40, 0, 0 });
+                return huiWords (kind == kindJogWheel, { 0x0B, 0xB0, (u8) (0x40 + n), 0x40, 0, 0 });
             case kindJogWheel:
-                return huiWords (id, { 0x0B, 0xB0, 0x0F, 0x0D, 0x2F, (u8) (id == 74 ? 0x40 : 0x00) });
+                return huiWords (kind == kindJogWheel, { 0x0B, 0xB0, 0x0F, 0x0D, 0x2F, (u8) (id == 74 ? 0x40 : 0x00) });
             default:
                 if (functionIndex (mode, kindFader, v) >= 9)
-                    return huiWords (id, { 0x0B, 0xB0, (u8) (0x40 + n), 0x40, 0, 0 });
-                return huiWords (id, { 0x0B, 0xB0, n, 0x00, (u8) (0x20 + n), 0x00 });
+                    return huiWords (kind == kindJogWheel, { 0x0B, 0xB0, (u8) (0x40 + n), 0x40, 0, 0 });
+                return huiWords (kind == kindJogWheel, { 0x0B, 0xB0, n, 0x00, (u8) (0x20 + n), 0x00 });
         }
     }
 
@@ -177,10 +193,11 @@ namespace MapSheet
     std::vector<Section> sections (const juce::ValueTree& map, ControlMode mode, bool extender)
     {
         std::vector<Section> result;
+        const Transfers transfers (map, mode);
 
         auto row = [&] (int id, const juce::String& place)
         {
-            return Row { id, place, captionOfControl (mode, id, findControl (map, id)), transferWords (map, mode, id, 0) };
+            return Row { id, place, captionOfControl (mode, id, findControl (map, id)), transfers.words (mode, id, 0) };
         };
 
         for (int s = 1; s <= 8; ++s)
@@ -219,7 +236,7 @@ namespace MapSheet
                                    + (page > 0 ? ", page " + juce::String (page) : juce::String());
                 const int id = jogControlId (page, direction);
                 jog.rows.push_back ({ id, place, jogCaption (map, mode, page, direction),
-                                      transferWords (map, mode, 73 + direction, page) });
+                                      transfers.words (mode, 73 + direction, page) });
             }
         }
 
@@ -282,6 +299,7 @@ namespace MapSheet
              "table { border-collapse: collapse; width: 100%; font-size: 7.5pt; }\n"
              "th, td { text-align: left; vertical-align: top; padding: 0.2mm 1mm 0.2mm 0; }\n"
              "th { font-weight: normal; font-style: italic; }\n"
+             "td:first-child { white-space: nowrap; }\n"
              "td.caption { font-family: 'DejaVu Sans Mono', monospace; white-space: pre; }\n"
              "@media print {\n"
              "  body { max-width: none; padding: 0; font-size: 9pt; }\n"

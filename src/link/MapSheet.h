@@ -35,7 +35,8 @@ namespace MapSheet
 
     // What a control sends, in words: "Note 24 (C(1)), channel 1, velocity 127",
     // "CC 16, channel 1, Incremental rotation", "Pitch bend, channel 9",
-    // "HUI zone 2, port 3", "HUI V-pot 4, CC 67", "HUI fader 1, CC 0 and 32".
+    // "HUI zone 2, port 3", "HUI V-pot 4, CC 67", "HUI fader 1, CC 0 and 32". Encoder: a
+    // knob, or the jog wheel on page 0 (in the HUI modes its two directions).
     juce::String wordsOfTransfer (ControlMode mode, int id, const TransferRecord& record, bool encoder);
 
     // The same words for a control record as a file holds it (the record's own type,

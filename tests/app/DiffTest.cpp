@@ -7,16 +7,16 @@
 
 namespace
 {
-    struct Run
+    struct CliRun
     {
         int status = -1;
         juce::String out, err;
     };
 
-    Run runHere (const juce::StringArray& args)
+    CliRun runHere (const juce::StringArray& args)
     {
         juce::MemoryOutputStream out, err;
-        Run r;
+        CliRun r;
         r.status = runLayraCli (args, out, err);
         r.out = out.toString();
         r.err = err.toString();
@@ -48,7 +48,7 @@ protected:
         return file;
     }
 
-    Run diff (const juce::File& a, const juce::File& b, bool brief = false)
+    CliRun diff (const juce::File& a, const juce::File& b, bool brief = false)
     {
         resetStoreForTest();
         juce::StringArray args { "diff", a.getFullPathName(), b.getFullPathName() };

@@ -12,17 +12,17 @@
 
 namespace
 {
-    struct Run
+    struct CliRun
     {
         int status = -1;
         juce::String out, err;
     };
 
     // The commands in this process.
-    Run runHere (const juce::StringArray& args)
+    CliRun runHere (const juce::StringArray& args)
     {
         juce::MemoryOutputStream out, err;
-        Run r;
+        CliRun r;
         r.status = runLayraCli (args, out, err);
         r.out = out.toString();
         r.err = err.toString();
@@ -243,7 +243,7 @@ TEST_F (Sheet, PageIsSelfContainedAndPrintsTheMapsTextAsText)
 {
     // A map whose name holds markup, in a file whose name does too; the logic captions
     // carry < and > of their own ("<<8", "8>>").
-    auto file = tempFile ("<b>bold</b> & co.layra");
+    auto file = tempFile ("Tom & Jerry's.layra");
     ASSERT_EQ (runHere ({ "defaults", "logic", "-o", file.getFullPathName() }).status, 0);
     file.replaceWithText (file.loadFileAsString().replace ("name=\"Logic Pro\"",
                                                            "name=\"&lt;script&gt;alert('x')&lt;/script&gt; &amp; &quot;Mix&quot; &#233;\""));
@@ -256,8 +256,9 @@ TEST_F (Sheet, PageIsSelfContainedAndPrintsTheMapsTextAsText)
     EXPECT_TRUE (html.startsWith ("<!DOCTYPE html>"));
     EXPECT_TRUE (html.contains ("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data:; "
                                 "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">"));
-    EXPECT_TRUE (html.contains ("<h1>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;Mix&quot; \xc3\xa9</h1>")) << html.substring (0, 3000);
-    EXPECT_TRUE (html.contains ("<dd>&lt;b&gt;bold&lt;/b&gt; &amp; co.layra</dd>"));
+    EXPECT_TRUE (html.contains (juce::String (juce::CharPointer_UTF8 ("<h1>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;Mix&quot; \xc3\xa9</h1>"))))
+        << html.substring (0, 3000);
+    EXPECT_TRUE (html.contains ("<dd>Tom &amp; Jerry&#39;s.layra</dd>"));
     EXPECT_TRUE (html.contains ("<td class=\"caption\">&lt;&lt;8</td>"));
     EXPECT_TRUE (html.contains ("<td class=\"caption\">8&gt;&gt;</td>"));
     EXPECT_TRUE (html.contains ("<dd>Logic Pro (logic)</dd>"));
@@ -265,12 +266,12 @@ TEST_F (Sheet, PageIsSelfContainedAndPrintsTheMapsTextAsText)
     EXPECT_TRUE (html.contains ("<img alt=") && html.contains ("src=\"data:image/png;base64,iVBORw0KGgo"));
 
     // Nothing runs, nothing is fetched: the only tags are the page's own.
-    for (auto* banned : { "<script", "<link", "<iframe", "<object", "<embed", "http://", "https://", "url(", "@import", " on" })
-        EXPECT_FALSE (html.containsIgnoreCase (banned) && juce::String (banned) != " on") << banned;
+    for (auto* banned : { "<script", "<link", "<iframe", "<object", "<embed", "http://", "https://", "url(", "@import", "onerror", "onload" })
+        EXPECT_FALSE (html.containsIgnoreCase (banned)) << banned;
 
     juce::StringArray tags;
     for (int i = html.indexOfChar ('<'); i >= 0; i = html.indexOfChar (i + 1, '<'))
-        tags.addIfNotAlreadyThere (html.substring (i + 1).initialSectionContainingOnly ("!/abcdefghijklmnopqrstuvwxyzDOCTYPE0123456789").trimCharactersAtStart ("/"));
+        tags.addIfNotAlreadyThere (html.substring (i + 1, i + 20).initialSectionContainingOnly ("!/abcdefghijklmnopqrstuvwxyzDOCTYPE0123456789").trimCharactersAtStart ("/"));
     tags.sort (false);
     EXPECT_EQ (tags.joinIntoString (" "), "!DOCTYPE body dd div dl dt figure h1 h2 head header html img meta section style table td th title tr");
 

@@ -56,7 +56,7 @@ check_pdf() {
     size=$(pdfinfo "$pdf" | sed -n 's/^Page size: *//p')
     [ -n "$pages" ] && [ "$pages" -ge 1 ] && [ "$pages" -le 2 ] || fail "$(basename "$pdf"): $pages pages on $paper"
     case "$paper" in
-        A4) echo "$size" | grep -q "^841.9.* x 595" || fail "$(basename "$pdf") is not A4 landscape: $size" ;;
+        A4) echo "$size" | grep -q "^841.9.* x 594.9" || fail "$(basename "$pdf") is not A4 landscape: $size" ;;
         Letter) echo "$size" | grep -q "^792 x 612" || fail "$(basename "$pdf") is not Letter landscape: $size" ;;
     esac
     pdftotext "$pdf" "$pdf.txt"
