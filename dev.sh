@@ -29,6 +29,7 @@ PACKAGES=(
     xvfb xauth xdotool x11-utils imagemagick
     openbox
     python3
+    chromium poppler-utils
 )
 
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -1,6 +1,9 @@
 #include "LayraCli.h"
 
+#include "editor/SheetPicture.h"
 #include "link/DeviceSelectComponent.h"
+#include "link/MapDiff.h"
+#include "link/MapSheet.h"
 #include "link/MappingTransfer.h"
 #include "link/MidiPorts.h"
 #include "model/Captions.h"
@@ -26,6 +29,9 @@ namespace
         "  send FILE.layra --port NAME [--view m+|x+]\n"
         "                                  loads a map and sends it to the unit\n"
         "  ports                           the MIDI output ports; * marks those \"Connect\" offers\n"
+        "  sheet FILE.layra [--view m+|x+] [--page 0|1|2] [--scale N] [-o OUT.html|OUT.png|-]\n"
+        "                                  a printable sheet: the unit with every caption, and a table\n"
+        "  diff A.layra B.layra [--brief]  what differs, control by control\n"
         "\n"
         "MODE is one of mackie, logic, pro-tools, usrdef-mcp, usrdef-hui.\n"
         "'layra-cli COMMAND --help' describes one command.\n";
@@ -50,6 +56,22 @@ namespace
         { "send", "usage: layra-cli send FILE.layra --port NAME [--view m+|x+]\n\n"
                   "Loads the file and sends it to the MIDI output port NAME, as \"Send Data\" does.\n"
                   "With LAYRA_VIRTUAL_UNIT naming a folder the virtual unit's port is there too.\n" },
+        { "sheet", "usage: layra-cli sheet FILE.layra [--view m+|x+] [--page 0|1|2] [--scale N] [-o OUT.html|OUT.png|-]\n\n"
+                   "Loads the file as \"Load File\" does and writes a sheet of the map for printing or\n"
+                   "sharing. OUT.png: the unit with the captions exactly as the editor draws them for\n"
+                   "that view and jog page, at N times the editor's size (default 3). OUT.html or -\n"
+                   "(standard output, the default): one self-contained page with the map's name, mode,\n"
+                   "protocol, file name and date, the picture (at N times, default 2) and a table of\n"
+                   "every control of the view by section: its place, its caption and its message in\n"
+                   "words. The page prints on two landscape A4 or Letter pages. Defaults: view m+,\n"
+                   "jog page 0 (the extender has no jog wheel).\n" },
+        { "diff", "usage: layra-cli diff A.layra B.layra [--brief]\n\n"
+                  "Reads both files as the editor does and prints, control by control, what differs:\n"
+                  "the control's id and place, then its message in words and its caption, old -> new\n"
+                  "(or the numbers that changed when neither does); then differences of mode,\n"
+                  "protocol and name. --brief prints one line per control. Nothing is printed when\n"
+                  "the maps are the same. Exit status: 0 same, 1 different, 2 a file cannot be read\n"
+                  "(the reasons 'check' gives).\n" },
         { "ports", "usage: layra-cli ports\n\n"
                    "Lists the MIDI output ports; a * marks the ports the editor's \"Connect\" offers.\n" },
     };
@@ -314,6 +336,94 @@ namespace
         return 0;
     }
 
+    //==============================================================================
+    int sheet (const juce::StringArray& args, Io& io, ZantorPlus& store)
+    {
+        Arguments a (args, 1, { "-o", "--view", "--page", "--scale" });
+        bool extender = false;
+
+        if (a.error.isNotEmpty())
+            return io.fail (a.error);
+        if (a.positional.size() != 1)
+            return io.fail ("sheet takes one FILE.layra (see 'layra-cli sheet --help')");
+        if (! parseView (a.get ("--view"), extender))
+            return io.fail ("--view is m+ or x+");
+
+        const auto pageText = a.has ("--page") ? a.get ("--page") : juce::String ("0");
+        if (pageText != "0" && pageText != "1" && pageText != "2")
+            return io.fail ("--page is 0, 1 or 2");
+        if (extender && pageText != "0")
+            return io.fail ("--page needs the m+ view: the extender has no jog wheel");
+
+        const auto out = a.has ("-o") ? a.get ("-o") : juce::String ("-");
+        const bool png = out != "-" && out.endsWithIgnoreCase (".png");
+        if (out.isEmpty() || (out != "-" && ! png && ! out.endsWithIgnoreCase (".html") && ! out.endsWithIgnoreCase (".htm")))
+            return io.fail ("-o names an .html or a .png file, or - for HTML on standard output");
+
+        const auto scaleText = a.has ("--scale") ? a.get ("--scale") : juce::String (png ? "3" : "2");
+        const double scale = scaleText.getDoubleValue();
+        if (! scaleText.containsOnly ("0123456789.") || scale < 0.25 || scale > 8.0)
+            return io.fail ("--scale is a number from 0.25 to 8");
+
+        if (auto r = loadInto (store, a.positional[0]); r.failed())
+            return io.fail (r.getErrorMessage());
+
+        const auto picture = SheetPicture::toPng (SheetPicture::draw (extender, pageText.getIntValue(), (float) scale));
+
+        if (png)
+        {
+            if (auto r = writeOutput (out, picture.getData(), picture.getSize(), io); r.failed())
+                return io.fail ("could not write " + out + " (" + r.getErrorMessage() + ")", 1);
+            return 0;
+        }
+
+        MapSheet::Page page;
+        page.mapName = store.getCurrentMap().getProperty (MapIds::name).toString();
+        page.mode = store.getMode();
+        page.fileName = fileArgument (a.positional[0]).getFileName();
+        page.date = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M");
+        page.extender = extender;
+        page.jogPage = pageText.getIntValue();
+        page.picture = picture;
+        page.pictureWidth = SheetPicture::unitArea (extender).getWidth();
+        page.pictureHeight = SheetPicture::unitArea (extender).getHeight();
+
+        const auto html = MapSheet::toHtml (page, MapSheet::sections (store.getCurrentMap(), store.getMode(), extender));
+
+        if (auto r = writeOutput (out, html.toRawUTF8(), html.getNumBytesAsUTF8(), io); r.failed())
+            return io.fail ("could not write " + out + " (" + r.getErrorMessage() + ")", 1);
+
+        return 0;
+    }
+
+    int diff (const juce::StringArray& args, Io& io, ZantorPlus& store)
+    {
+        juce::StringArray rest (args);
+        const bool brief = rest.contains ("--brief");
+        rest.removeString ("--brief");
+
+        Arguments a (rest, 1, {});
+        if (a.error.isNotEmpty() || a.positional.size() != 2)
+            return io.fail (a.error.isNotEmpty() ? a.error : "diff takes two files: A.layra B.layra (see 'layra-cli diff --help')");
+
+        MapDiff::Side sides[2];
+
+        for (int i = 0; i < 2; ++i)
+        {
+            if (auto r = loadInto (store, a.positional[i]); r.failed())
+                return io.fail (r.getErrorMessage(), 2);
+
+            sides[i] = { store.getCurrentMap().createCopy(), store.getMode() };
+        }
+
+        const auto lines = MapDiff::compare (sides[0], sides[1], brief);
+
+        for (auto& line : lines)
+            io.out << line << "\n";
+
+        return lines.isEmpty() ? 0 : 1;
+    }
+
     int ports (const juce::StringArray& args, Io& io)
     {
         if (args.size() > 1)
@@ -392,5 +502,7 @@ int runLayraCli (const juce::StringArray& args, juce::OutputStream& out, juce::O
     if (command == "check")    return check (args, io, *store);
     if (command == "defaults") return defaults (args, io, *store);
     if (command == "export")   return exportTransfer (args, io, *store);
+    if (command == "sheet")    return sheet (args, io, *store);
+    if (command == "diff")     return diff (args, io, *store);
     return send (args, io, *store);
 }

@@ -355,6 +355,11 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
         redo_edit();
         return true;
     }
+    else if ((code == 'P' || code == 'p') && key.getModifiers().isCommandDown())
+    {
+        print_sheet();
+        return true;
+    }
     else if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey
              || code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {

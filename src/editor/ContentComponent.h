@@ -69,6 +69,12 @@ public:
     juce::String getLearnNote() const { return learnNote.getText(); }
     juce::TextButton learnButton { "Learn" };
 
+    // Print Sheet (Ctrl+P): saves the sheet of what the panel shows (mode, view, jog page)
+    // as HTML or PNG and opens it with the desktop's program for it.
+    void print_sheet();
+    // The unit as the panel draws it, with no control selected and no tip, at a scale.
+    juce::Image draw_unit_picture (float scale);
+
     // Editing logic.
     void stabilize_controls();
     void fill_fields (MappableButton& control);
@@ -135,6 +141,7 @@ private:
 
     EditHistory history;
     juce::File lastMappingFolder;
+    juce::File lastSheetFolder;
     EditHistory::Before before_edit() const;
     void after_edit (const EditHistory::Before& before);
     bool step_history (bool redo);

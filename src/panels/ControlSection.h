@@ -5,6 +5,7 @@
 // its page keys and the wide key below it. Paints nothing; the editor draws the unit.
 
 #include "MappableButton.h"
+#include "model/JogWheel.h"
 
 class ControlSection : public juce::Component,
                        public juce::Button::Listener
@@ -41,8 +42,6 @@ private:
 // The value the jog-wheel button of a page and direction stands for in the current mode.
 int jogValue (int page, int direction);
 
-// The control a jog-wheel button edits on a page (73/74, 86/87, 88/89).
-int jogControlId (int page, int direction);
 
 // The record of a control id in the store's current map; invalid when absent.
 juce::ValueTree currentMapControl (int id);

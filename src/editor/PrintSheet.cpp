@@ -1,0 +1,121 @@
+// Print Sheet (Ctrl+P): the sheet of what the panel shows, saved as HTML or PNG and opened
+// with the desktop's program for it.
+
+#include "ContentComponent.h"
+#include "DesktopOpen.h"
+#include "SheetPicture.h"
+#include "UserDialogs.h"
+
+#include "link/MapSheet.h"
+#include "model/SafeFiles.h"
+#include "model/ZantorPlus.h"
+
+#include <vector>
+
+namespace
+{
+    // The picture in an HTML sheet: twice the editor's size, sharp on paper.
+    constexpr float htmlPictureScale = 2.0f;
+    constexpr float pngPictureScale = 3.0f;
+
+    juce::String suggestedName (const juce::ValueTree& map, ControlMode mode, bool extender)
+    {
+        auto name = map.getProperty (MapIds::name).toString();
+        if (name.isEmpty())
+            name = modeDisplayName (mode);
+
+        name = juce::File::createLegalFileName (name + " " + modeKey (mode) + (extender ? " xplus" : " mplus") + " sheet")
+                   .replaceCharacter (' ', '-');
+        return name + ".html";
+    }
+}
+
+juce::Image ContentComponent::draw_unit_picture (float scale)
+{
+    // What the user has selected stays selected; the sheet shows none of it, only the key
+    // of the jog page.
+    std::vector<MappableButton*> lit;
+
+    for (auto* section : { static_cast<juce::Component*> (&mixerSection), static_cast<juce::Component*> (&controlSection) })
+        for (auto* child : section->getChildren())
+            if (auto* b = dynamic_cast<MappableButton*> (child); b != nullptr && b->getToggleState())
+                lit.push_back (b);
+
+    deselect_all_controls();
+    show_page_key();
+
+    const bool tipOverSwitch = switchHover, tipOverLogo = logoHover;
+    switchHover = logoHover = false;
+
+    auto image = createComponentSnapshot (SheetPicture::unitArea (extenderView), true, scale);
+
+    switchHover = tipOverSwitch;
+    logoHover = tipOverLogo;
+    deselect_all_controls();
+
+    for (auto* b : lit)
+        b->setToggleState (true, juce::dontSendNotification);
+
+    return image;
+}
+
+void ContentComponent::print_sheet()
+{
+    auto* s = ZantorPlus::getInstance();
+
+    if (s == nullptr)
+        return;
+
+    const auto map = s->getCurrentMap();
+    const auto mode = s->getMode();
+    auto folder = lastSheetFolder != juce::File() ? lastSheetFolder : lastMappingFolder;
+    if (folder == juce::File())
+        folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    const auto initial = folder.getChildFile (suggestedName (map, mode, extenderView));
+
+    auto file = UserDialogs::get().chooseFileToSave ("Print Sheet...", initial, "*.html;*.png");
+
+    if (file == juce::File())
+        return;
+
+    lastSheetFolder = file.getParentDirectory();
+
+    if (! file.hasFileExtension ("html;htm;png"))
+        file = file.withFileExtension (file.getFileExtension() + ".html");
+
+    juce::MemoryBlock content;
+
+    if (file.hasFileExtension ("png"))
+    {
+        content = SheetPicture::toPng (draw_unit_picture (pngPictureScale));
+    }
+    else
+    {
+        MapSheet::Page page;
+        page.mapName = map.getProperty (MapIds::name).toString();
+        page.mode = mode;
+        page.date = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M");
+        page.extender = extenderView;
+        page.jogPage = jogPage;
+        page.picture = SheetPicture::toPng (draw_unit_picture (htmlPictureScale));
+        page.pictureWidth = SheetPicture::unitArea (extenderView).getWidth();
+        page.pictureHeight = SheetPicture::unitArea (extenderView).getHeight();
+
+        const auto html = MapSheet::toHtml (page, MapSheet::sections (map, mode, extenderView));
+        content.append (html.toRawUTF8(), html.getNumBytesAsUTF8());
+    }
+
+    if (auto written = SafeFiles::writeFile (file, content.getData(), content.getSize()); written.failed())
+    {
+        UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Print Sheet",
+                                                "The sheet could not be saved as " + file.getFullPathName() + ": "
+                                                    + written.getErrorMessage(), this);
+        return;
+    }
+
+    if (auto opened = DesktopOpen::open (file); opened.failed())
+        UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Print Sheet",
+                                                "The sheet is saved as " + file.getFullPathName() + ", but it could not be opened. "
+                                                    + opened.getErrorMessage(), this);
+}

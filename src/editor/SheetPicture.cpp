@@ -1,0 +1,136 @@
+#include "SheetPicture.h"
+
+#include "ContentComponent.h"
+#include "model/ZantorPlus.h"
+
+#include <array>
+
+namespace
+{
+    juce::uint32 crc32 (const void* data, size_t size)
+    {
+        static const auto table = []
+        {
+            std::array<juce::uint32, 256> t {};
+
+            for (juce::uint32 n = 0; n < 256; ++n)
+            {
+                auto c = n;
+                for (int k = 0; k < 8; ++k)
+                    c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+                t[n] = c;
+            }
+
+            return t;
+        }();
+
+        juce::uint32 c = 0xffffffffu;
+        const auto* bytes = static_cast<const juce::uint8*> (data);
+
+        for (size_t i = 0; i < size; ++i)
+            c = table[(c ^ bytes[i]) & 0xff] ^ (c >> 8);
+
+        return c ^ 0xffffffffu;
+    }
+}
+
+namespace SheetPicture
+{
+    juce::Rectangle<int> unitArea (bool extender)
+    {
+        // The frame runs from 12 to 467 and every caption lies inside it; the labels of the selectors start right below.
+        return { 0, 0, extender ? 786 : 1000, 467 };
+    }
+
+    juce::Image draw (bool extender, int page, float scale)
+    {
+        auto* store = ZantorPlus::getInstance();
+        const int savedPage = jogPage, savedDirection = jogDirection;
+        const bool savedView = extenderView;
+        const int savedModel = store != nullptr ? store->getDeviceModel() : 0;
+
+        juce::Image image;
+        {
+            ContentComponent panel;
+            panel.set_view (extender);
+
+            // The page keys are clicked as the user clicks them; the control that click
+            // selects is let go again, the key of the page stays lit.
+            if (! extender && (page == 1 || page == 2))
+                panel.buttonClicked (page == 1 ? panel.controlSection.layerKey1 : panel.controlSection.layerKey2);
+
+            panel.clear_selection();
+            image = panel.draw_unit_picture (scale);
+        }
+
+        jogPage = savedPage;
+        jogDirection = savedDirection;
+        extenderView = savedView;
+
+        if (store != nullptr)
+            store->setDeviceModel (savedModel);
+
+        return image;
+    }
+
+    juce::MemoryBlock toPng (const juce::Image& image)
+    {
+        // The panel is opaque: 8-bit RGB rows, each with the "sub" filter, deflated at the
+        // fastest level. A picture at print size packs several times quicker than with the
+        // toolkit's writer, at a size within a few per cent of it.
+        const int w = image.getWidth(), h = image.getHeight();
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+        juce::MemoryOutputStream deflated;
+        {
+            juce::GZIPCompressorOutputStream zip (deflated, 1);
+            juce::HeapBlock<juce::uint8> row ((size_t) w * 3 + 1);
+
+            for (int y = 0; y < h; ++y)
+            {
+                row[0] = 1; // sub: each byte less the byte of the pixel to its left
+                juce::uint8 left[3] = { 0, 0, 0 };
+
+                for (int x = 0; x < w; ++x)
+                {
+                    const auto c = pixels.getPixelColour (x, y);
+                    const juce::uint8 rgb[3] = { c.getRed(), c.getGreen(), c.getBlue() };
+
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        row[1 + (size_t) x * 3 + (size_t) k] = (juce::uint8) (rgb[k] - left[k]);
+                        left[k] = rgb[k];
+                    }
+                }
+
+                zip.write (row.getData(), (size_t) w * 3 + 1);
+            }
+
+            zip.flush();
+        }
+
+        juce::MemoryOutputStream png;
+        const juce::uint8 signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+        png.write (signature, sizeof (signature));
+
+        const auto chunk = [&png] (const char* type, const void* data, size_t size)
+        {
+            juce::MemoryBlock body (type, 4);
+            body.append (data, size);
+            png.writeIntBigEndian ((int) size);
+            png.write (body.getData(), body.getSize());
+            png.writeIntBigEndian ((int) crc32 (body.getData(), body.getSize()));
+        };
+
+        juce::MemoryOutputStream header;
+        header.writeIntBigEndian (w);
+        header.writeIntBigEndian (h);
+        const juce::uint8 format[] = { 8, 2, 0, 0, 0 }; // 8 bits, RGB, deflate, adaptive filters, no interlace
+        header.write (format, sizeof (format));
+
+        chunk ("IHDR", header.getData(), header.getDataSize());
+        chunk ("IDAT", deflated.getData(), deflated.getDataSize());
+        chunk ("IEND", nullptr, 0);
+        return png.getMemoryBlock();
+    }
+}

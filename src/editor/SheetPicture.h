@@ -1,0 +1,21 @@
+#pragma once
+
+// The unit's picture for a printed sheet: the editor panel itself, built without a window
+// for the store's current map and mode, in a view and on a jog page, and drawn at a scale.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace SheetPicture
+{
+    // The part of the editor panel that shows the unit: the frame with the picture, the
+    // captions and the view switch, in the panel's own pixels.
+    juce::Rectangle<int> unitArea (bool extender);
+
+    // The panel as the editor draws it in that view on that jog page (its page key lit,
+    // no control selected, no pointer over it), cut to the unit's area. Leaves the program's
+    // view, jog page and direction and the store's device model as it found them.
+    juce::Image draw (bool extender, int page, float scale);
+
+    // A picture as PNG.
+    juce::MemoryBlock toPng (const juce::Image& image);
+}

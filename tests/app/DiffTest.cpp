@@ -1,0 +1,222 @@
+#include "TestSupport.h"
+#include "MappingFileFixtures.h"
+
+#include "app/LayraCli.h"
+
+#include <functional>
+
+namespace
+{
+    struct CliRun
+    {
+        int status = -1;
+        juce::String out, err;
+    };
+
+    CliRun runHere (const juce::StringArray& args)
+    {
+        juce::MemoryOutputStream out, err;
+        CliRun r;
+        r.status = runLayraCli (args, out, err);
+        r.out = out.toString();
+        r.err = err.toString();
+        return r;
+    }
+
+    std::vector<FileControl> huiControls()
+    {
+        std::vector<FileControl> controls;
+        for (int id = 1; id <= 89; ++id)
+        {
+            const auto d = Expected::usrdefHuiDefault (id);
+            controls.push_back ({ id, "cc", 1, d[0], 127, d[1], d[2] });
+        }
+        return controls;
+    }
+}
+
+class Diff : public StoreTest
+{
+protected:
+    juce::File write (const juce::String& name, const juce::String& mode, const std::vector<FileControl>& controls,
+                      const std::function<juce::String (juce::String)>& edit = nullptr)
+    {
+        auto file = tempFile (name);
+        writeMapFile (file, mode, controls);
+        if (edit != nullptr)
+            file.replaceWithText (edit (file.loadFileAsString()));
+        return file;
+    }
+
+    CliRun diff (const juce::File& a, const juce::File& b, bool brief = false)
+    {
+        resetStoreForTest();
+        juce::StringArray args { "diff", a.getFullPathName(), b.getFullPathName() };
+        if (brief)
+            args.add ("--brief");
+        return runHere (args);
+    }
+};
+
+TEST_F (Diff, EachEditIsNamedControlByControl)
+{
+    const auto mcp = defaultMcpFileControls();
+    const auto hui = huiControls();
+
+    struct Edit
+    {
+        const char* what;
+        juce::String baseMode;
+        std::function<void (juce::String&, std::vector<FileControl>&)> edit; // mode, controls
+        std::function<juce::String (juce::String)> text;                     // the file's text
+        const char* lines;
+        const char* brief;
+    };
+
+    const Edit edits[] = {
+        { "type", "usrdef-mcp", [] (auto&, auto& c) { c[0].type = "cc"; }, nullptr,
+          "id 1 strip 1 record\n"
+          "  message: Note 0 (C(-1)), channel 1, velocity 127 -> CC 0, channel 1, value 127\n"
+          "  caption: \" C(-1)\" -> \"CC0\"\n",
+          "id 1 strip 1 record: Note 0 (C(-1)), channel 1, velocity 127 -> CC 0, channel 1, value 127\n" },
+        { "channel", "usrdef-mcp", [] (auto&, auto& c) { c[19].chan = 5; }, nullptr,
+          "id 20 strip 4 mute\n"
+          "  message: Note 19 (G(0)), channel 1, velocity 127 -> Note 19 (G(0)), channel 5, velocity 127\n",
+          "id 20 strip 4 mute: Note 19 (G(0)), channel 1, velocity 127 -> Note 19 (G(0)), channel 5, velocity 127\n" },
+        { "value", "usrdef-mcp", [] (auto&, auto& c) { c[64].value = 20; }, nullptr,
+          "id 65 strip 1 knob\n"
+          "  message: CC 16, channel 1, Incremental rotation -> CC 20, channel 1, Incremental rotation\n"
+          "  caption: \"CC16\" -> \"CC20\"\n",
+          "id 65 strip 1 knob: CC 16, channel 1, Incremental rotation -> CC 20, channel 1, Incremental rotation\n" },
+        { "velocity", "usrdef-mcp", [] (auto&, auto& c) { c[65].velo = 127; c[84].velo = 3; }, nullptr,
+          "id 66 strip 2 knob\n"
+          "  message: CC 17, channel 1, Incremental rotation -> CC 17, channel 1, Numerical rotation\n"
+          "id 85 master fader\n"
+          "  velo 0 -> 3\n",
+          "id 66 strip 2 knob: CC 17, channel 1, Incremental rotation -> CC 17, channel 1, Numerical rotation\n"
+          "id 85 master fader: velo 0 -> 3\n" },
+        { "a number no MCP message uses", "usrdef-mcp", [] (auto&, auto& c) { c[29].value1 = 5; }, nullptr,
+          "id 30 strip 6 select\n"
+          "  value1 0 -> 5\n",
+          "id 30 strip 6 select: value1 0 -> 5\n" },
+        { "a HUI pair", "usrdef-hui", [] (auto&, auto& c) { c[16].value2 = 67; c[65].value2 = 4; }, nullptr,
+          "id 17 strip 1 mute\n"
+          "  message: HUI zone 0, port 2 -> HUI zone 0, port 3\n"
+          "  caption: \"MUTE1\" -> \"SOLO1\"\n"
+          "id 66 strip 2 knob\n"
+          "  message: HUI V-pot 2, CC 65 -> HUI V-pot 5, CC 68\n"
+          "  caption: \"PAN.2\" -> \"PAN.5\"\n",
+          "id 17 strip 1 mute: HUI zone 0, port 2 -> HUI zone 0, port 3\n"
+          "id 66 strip 2 knob: HUI V-pot 2, CC 65 -> HUI V-pot 5, CC 68\n" },
+        { "the mode", "usrdef-mcp", [] (auto& m, auto&) { m = "mackie"; }, nullptr,
+          "mode: usrdef-mcp -> mackie\n", "mode: usrdef-mcp -> mackie\n" },
+        { "the mode's names", "mackie", [] (auto& m, auto&) { m = "logic"; }, nullptr, nullptr, nullptr },
+        { "protocol and name", "usrdef-mcp", nullptr,
+          [] (juce::String t) { return t.replace ("protocol=\"0\"", "protocol=\"1\"").replace ("name=\"Test\"", "name=\"Studio &lt;B&gt;\""); },
+          "protocol: 0 -> 1\nname: \"Test\" -> \"Studio <B>\"\n", "protocol: 0 -> 1\nname: \"Test\" -> \"Studio <B>\"\n" },
+    };
+
+    for (auto& e : edits)
+    {
+        SCOPED_TRACE (e.what);
+        auto controls = e.baseMode == "usrdef-hui" ? hui : mcp;
+        auto before = write ("a.layra", e.baseMode, controls);
+        juce::String mode = e.baseMode;
+        if (e.edit != nullptr)
+            e.edit (mode, controls);
+        auto after = write ("b.layra", mode, controls, e.text);
+
+        const auto full = diff (before, after);
+        const auto brief = diff (before, after, true);
+        EXPECT_EQ (full.status, 1);
+        EXPECT_EQ (brief.status, 1);
+        EXPECT_EQ (full.err, "");
+
+        if (e.lines != nullptr)
+        {
+            EXPECT_EQ (full.out, e.lines);
+            EXPECT_EQ (brief.out, e.brief);
+        }
+        else
+        {
+            // Logic names its notes: every note control's caption changes, its message does not.
+            juce::StringArray lines;
+            lines.addLines (brief.out.trimEnd());
+            EXPECT_TRUE (lines.contains ("id 56 key <<8: caption \"A#(2)\" -> \"<<8\"")) << brief.out;
+            EXPECT_EQ (lines[lines.size() - 1], "mode: mackie -> logic");
+            EXPECT_FALSE (brief.out.contains (" -> CC")) << brief.out;
+        }
+
+        // Swapped, the same differences the other way round.
+        const auto back = diff (after, before, true);
+        EXPECT_EQ (back.status, 1);
+        juce::StringArray forward, backward;
+        forward.addLines (brief.out.trimEnd());
+        backward.addLines (back.out.trimEnd());
+        EXPECT_EQ (forward.size(), backward.size());
+    }
+}
+
+TEST_F (Diff, SameMapsPrintNothing)
+{
+    auto a = write ("a.layra", "pro-tools", huiControls());
+    auto b = tempFile ("b.layra");
+    ASSERT_TRUE (a.copyFileTo (b));
+
+    for (bool brief : { false, true })
+    {
+        auto r = diff (a, b, brief);
+        EXPECT_EQ (r.status, 0);
+        EXPECT_EQ (r.out, "");
+        EXPECT_EQ (r.err, "");
+        EXPECT_EQ (diff (a, a, brief).status, 0);
+    }
+
+    // The same map written another way (other attribute order, spacing) is the same map.
+    b.replaceWithText (a.loadFileAsString().replace ("\n", "\r\n").replace ("<controls>", "<controls >"));
+    EXPECT_EQ (diff (a, b).status, 0);
+}
+
+TEST_F (Diff, UnreadableFilesEndWithTheReasonCheckGives)
+{
+    auto good = write ("good.layra", "mackie", defaultMcpFileControls());
+    auto folder = tempFile ("folder.layra");
+    folder.createDirectory();
+    auto text = tempFile ("text.layra");
+    text.replaceWithText ("this is not a map");
+    auto empty = tempFile ("empty.layra");
+    empty.create();
+    auto truncated = tempFile ("truncated.layra");
+    truncated.replaceWithText (good.loadFileAsString().substring (0, 300));
+
+    for (auto& bad : { folder, text, empty, truncated, tempFile ("missing.layra") })
+    {
+        SCOPED_TRACE (bad.getFileName());
+        resetStoreForTest();
+        const auto checked = runHere ({ "check", bad.getFullPathName() });
+        ASSERT_EQ (checked.status, 2);
+
+        for (bool badFirst : { true, false })
+        {
+            auto r = badFirst ? diff (bad, good) : diff (good, bad);
+            EXPECT_EQ (r.status, 2);
+            EXPECT_EQ (r.out, "");
+            EXPECT_EQ (r.err, checked.err);
+        }
+    }
+
+    // Files with values no editor writes are read as the editor reads them, and compared.
+    for (auto& hostile : hostileMapFiles())
+    {
+        SCOPED_TRACE (hostile.name);
+        auto f = tempFile (hostile.name);
+        f.replaceWithText (hostile.content);
+        const auto r = diff (good, f);
+        EXPECT_EQ (r.status, 1);
+        EXPECT_TRUE (r.out.isNotEmpty());
+        EXPECT_EQ (r.err, "");
+    }
+
+    EXPECT_EQ (runHere ({ "diff", good.getFullPathName() }).status, 2);
+    EXPECT_EQ (runHere ({ "diff", good.getFullPathName(), good.getFullPathName(), "--bogus", "x" }).status, 2);
+}
