@@ -236,7 +236,7 @@ TEST_F (MappingRead, HeavyFilesLoadWithTheirFindings)
         SCOPED_TRACE (shape.name);
         resetStoreForTest();
         auto file = tempFile (shape.name);
-        file.replaceWithText (shape.content);
+        file.replaceWithText (shape.content, false, false, nullptr);
         ZantorPlus::LoadReport report;
         ASSERT_TRUE (store().loadMapping (file, &report).wasOk()) << report.reason;
         EXPECT_EQ (store().getMode(), modeUsrdefMcp);
