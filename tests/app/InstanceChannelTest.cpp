@@ -233,7 +233,9 @@ TEST_F (InstanceChannelTest, SlowClientsNeverKeepAHandOverOut)
     EXPECT_TRUE (handedOver.wasOk()) << handedOver.getErrorMessage();
     EXPECT_LT (took, (double) InstanceChannel::maxMessageTimeMs + 1500);
     EXPECT_TRUE (waitFor ([&] { return received.contains ("mine.layra"); }));
-    EXPECT_GE (dropped.load(), 1);
+
+    // The tricklers were dropped (each finds out at its next byte).
+    EXPECT_TRUE (waitFor ([&] { return dropped.load() >= 1; }, 2000));
 
     stop = true;
     for (auto& t : tricklers)
@@ -245,7 +247,7 @@ TEST_F (InstanceChannelTest, SlowClientsNeverKeepAHandOverOut)
 TEST_F (InstanceChannelTest, ALongRuntimeFolderStillHandsOver)
 {
     auto deep = root.getChildFile (juce::String::repeatedString ("d", 100)).getChildFile (juce::String::repeatedString ("e", 100));
-    ASSERT_TRUE (deep.getParentDirectory().createDirectory());
+    ASSERT_TRUE (deep.createDirectory());
     auto runtime = deep.getChildFile ("runtime");
     ASSERT_GT (runtime.getChildFile ("instance.sock").getFullPathName().getNumBytesAsUTF8(), sizeof (sockaddr_un::sun_path));
 

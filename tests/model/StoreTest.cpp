@@ -149,7 +149,7 @@ TEST (SettingsFileFormat, EqualsWhatTheToolkitsPropertiesFileWrites)
 {
     auto folder = TestEnvironment::getSettingsFolder().getChildFile ("format");
     folder.createDirectory();
-    auto xml = juce::parseXML ("<modes current=\"logic\"><map mode=\"logic\" name=\"\u00e4\"/></modes>");
+    auto xml = juce::parseXML (juce::String::fromUTF8 ("<modes current=\"logic\"><map mode=\"logic\" name=\"\xc3\xa4\"/></modes>"));
     ASSERT_NE (xml, nullptr);
 
     for (auto format : { juce::PropertiesFile::storeAsCompressedBinary, juce::PropertiesFile::storeAsBinary })
@@ -179,7 +179,7 @@ TEST (SettingsFileFormat, EqualsWhatTheToolkitsPropertiesFileWrites)
         juce::PropertiesFile readBack (ours, options);
         EXPECT_EQ (readBack.getValue ("other"), "12");
         ASSERT_NE (readBack.getXmlValue ("modes"), nullptr);
-        EXPECT_EQ (readBack.getXmlValue ("modes")->getChildElement (0)->getStringAttribute ("name"), juce::String::fromUTF8 ("\xc3\xa4"));
+        EXPECT_EQ (readBack.getXmlValue ("modes")->getChildElement (0)->getStringAttribute ("name"), xml->getChildElement (0)->getStringAttribute ("name"));
     }
 }
 
