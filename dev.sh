@@ -26,6 +26,7 @@ PACKAGES=(
     fonts-dejavu-core
     xvfb xauth xdotool x11-utils imagemagick
     openbox
+    xsettingsd
     python3
 )
 
