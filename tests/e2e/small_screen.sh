@@ -9,10 +9,13 @@ run_on() {
     local screen="$1" expected="$2" win geometry x y
     XVFB_SCREEN="${screen}x24" start_x
     local w=${screen%x*} h=${screen#*x}
-    xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, $w, $h"
+    # xsettingsd stays connected first: the server would reset, dropping the work area,
+    # when its last client leaves.
     printf 'Gdk/WindowScalingFactor 2\nXft/DPI %d\n' $((96 * 1024 * 2)) >"$WORK/xsettingsd.conf"
     xsettingsd -c "$WORK/xsettingsd.conf" >"$WORK/xsettingsd.log" 2>&1 &
     APP_PIDS+=("$!")
+    sleep 0.5
+    xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, $w, $h"
     sleep 0.5
 
     start_app
