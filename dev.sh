@@ -28,6 +28,7 @@ PACKAGES=(
     fonts-dejavu-core
     xvfb xauth xdotool x11-utils imagemagick
     openbox
+    xsettingsd
     python3
     chromium poppler-utils
 )

@@ -89,6 +89,8 @@ void MainApp::initialise (const juce::String&)
 
     ZantorPlus::getInstance();
     defaultMap = std::make_unique<ControlMap>();
+    // The scale is chosen before the window exists: its peer is made at that scale.
+    MainWindow::chooseScale (1000, 576);
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion());
     initialised = true;
 
@@ -156,6 +158,23 @@ MainApp::MainWindow::MainWindow (const juce::String& title)
     centreWithSize (getWidth(), getHeight());
     placeOnScreen();
     setVisible (true);
+}
+
+void MainApp::MainWindow::chooseScale (int width, int height)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const auto* display = desktop.getDisplays().getPrimaryDisplay();
+
+    if (display == nullptr)
+        return;
+
+    const double global = desktop.getGlobalScaleFactor();
+    const double screenScale = display->scale;
+    const auto workArea = (display->userArea.toDouble() * screenScale).toNearestInt();
+    const auto placement = WindowPlacement::choose ({ width, height }, juce::BorderSize<int> (32, 2, 2, 2), workArea, screenScale);
+
+    if (std::abs (placement.scale - screenScale) > 1.0e-6)
+        desktop.setGlobalScaleFactor ((float) (global * placement.scale / screenScale));
 }
 
 void MainApp::MainWindow::placeOnScreen()

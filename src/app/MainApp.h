@@ -30,6 +30,10 @@ public:
         void closeButtonPressed() override;
         void focusGained (FocusChangeType cause) override;
 
+        // The largest whole scale at which a window of that size fits the screen's work
+        // area, when the screen's own scale does not (made the global scale).
+        static void chooseScale (int width, int height);
+
     private:
         // Inside the screen's work area, at the largest whole scale that fits there.
         void placeOnScreen();

@@ -366,6 +366,18 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
         return move_selection (code == juce::KeyPress::leftKey ? -1 : code == juce::KeyPress::rightKey ? 1 : 0,
                                code == juce::KeyPress::upKey ? -1 : code == juce::KeyPress::downKey ? 1 : 0);
     }
+    else if (code == juce::KeyPress::tabKey && hasKeyboardFocus (false))
+    {
+        // From the picture, Tab enters the selectors and command buttons (Shift+Tab from
+        // their end).
+        const auto stops = createKeyboardFocusTraverser()->getAllComponents (this);
+
+        if (! stops.empty())
+        {
+            (key.getModifiers().isShiftDown() ? stops.back() : stops.front())->grabKeyboardFocus();
+            return true;
+        }
+    }
     else if (code == 'L' || code == 'l')
     {
         set_learn (! learnOn);

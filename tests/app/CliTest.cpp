@@ -122,6 +122,24 @@ TEST_F (Cli, DefaultsEqualTheEditorsSavedFileForEveryMode)
     }
 }
 
+TEST_F (Cli, TheDefaultsSavedAndLoadedSendTheDefaultBytes)
+{
+    // The default map of every mode, written to a file and exported from it, gives the
+    // bytes the mode's defaults give (User Define (MCP) included: its page keys and page
+    // directions hold values their slots do not carry).
+    for (int mode = 0; mode < numControlModes; ++mode)
+    {
+        SCOPED_TRACE (modeKey (mode).toStdString());
+        auto file = tempFile ("defaults-" + modeKey (mode) + ".layra");
+        auto fromFile = tempFile ("file-" + modeKey (mode) + ".syx");
+        auto fromMode = tempFile ("mode-" + modeKey (mode) + ".syx");
+        ASSERT_EQ (runTool ({ "defaults", modeKey (mode), "-o", file.getFullPathName() }).status, 0);
+        ASSERT_EQ (runTool ({ "export", file.getFullPathName(), "-o", fromFile.getFullPathName() }).status, 0);
+        ASSERT_EQ (runTool ({ "export", "--mode", modeKey (mode), "-o", fromMode.getFullPathName() }).status, 0);
+        EXPECT_EQ (contents (fromFile), contents (fromMode));
+    }
+}
+
 TEST_F (Cli, ExportEqualsWhatSendDataPutsOnTheWire)
 {
     // A user-defined map loaded from a file, the extender view, jog page 1.

@@ -12,12 +12,15 @@ start_x
 mkdir -p "$WORK/config"
 XDG_CONFIG_HOME="$WORK/config" openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
 APP_PIDS+=("$!")
-for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+for _ in $(seq 1 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
 note "openbox manages $DISPLAY"
 
 start_app
 WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
+# Under openbox the window is first mapped small; on a busy machine it can take a while.
+for _ in $(seq 1 250); do [ "$(window_size "$WIN")" = 1000x576 ] && break; sleep 0.1; done
+wait_size "$WIN" 1000x576
 focus "$WIN"
 # The pointer rests where it raises no tooltip and no hover.
 xdotool mousemove --window "$WIN" 990 470
@@ -28,7 +31,7 @@ changed() { compare -metric AE -fuzz 2% "$WORK/$1.png" "$WORK/$2.png" null: 2>&1
 # The bounding box (W H X Y) of what differs between two shots.
 changed_box() {
     compare -fuzz 2% "$WORK/$1.png" "$WORK/$2.png" -compose src -highlight-color white -lowlight-color black "$WORK/diff.png" 2>/dev/null || true
-    convert "$WORK/diff.png" -format "%@" info: | sed 's/[x+]/ /g'
+    convert "$WORK/diff.png" -format "%@\n" info: | sed 's/[x+]/ /g'
 }
 
 shot rest
@@ -37,7 +40,14 @@ shot rest
 STOPS=0
 for i in $(seq 1 14); do
     xdotool key Tab
-    sleep 0.4
+    # The ring is drawn when the editor gets to it: wait for the picture to change.
+    prev=$([ "$i" -eq 1 ] && echo rest || echo "tab$((i - 1))")
+    for _ in $(seq 1 20); do
+        sleep 0.25
+        shot "tab$i"
+        [ "$(changed "$prev" "tab$i")" -gt 0 ] && break
+    done
+    sleep 0.3
     shot "tab$i"
     n=$(changed rest "tab$i")
     [ "$n" -gt 40 ] || fail "Tab $i: no focus ring to be seen ($n pixels differ from the rest)"
@@ -56,14 +66,13 @@ done
 [ "$STOPS" -eq 7 ] || fail "Tab went round $STOPS stops, not 7"
 note "Tab went all the way round $STOPS stops, each with its ring"
 
-# A control clicked, then the mode picked with the mouse from the selector's list.
+# A control clicked, then the mode picked from the list the mouse opened on the selector.
 xdotool mousemove --window "$WIN" 92 341 click 1          # mute of strip 1
 sleep 0.4
 xdotool mousemove --window "$WIN" 238 492 click 1         # the mode selector opens its list
 sleep 0.8
-# The list lies over the selector or below it, one row of 22 pixels per mode: "2) Logic
-# Pro" is the row under "1) Mackie", which the list shows at the selector's place.
-xdotool mousemove_relative 0 22 click 1
+# In the list opened with the mouse, the next entry: "2) Logic Pro".
+xdotool key Down Return
 sleep 0.6
 xdotool mousemove --window "$WIN" 990 470
 sleep 0.6
@@ -72,10 +81,12 @@ shot picked
 xdotool key Right
 sleep 0.4
 shot right
-read -r w h x y < <(changed_box picked right)
-[ "$(changed picked right)" -gt 50 ] || fail "Right after the pick changed nothing"
-[ "$y" -ge 64 ] && [ $((y + h)) -le 464 ] || fail "Right changed the bottom rows ($w x $h at $x,$y): the mode moved"
-note "Right after the pick moved the selection in the picture ($w x $h at $x,$y)"
+crop_changed() { compare -metric AE -fuzz 2% -crop "$3" "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | cut -d' ' -f1 || true; }
+MIXER=$(crop_changed picked right 786x400+0+64)
+SELECTOR=$(crop_changed picked right 140x22+168+481)
+[ "$MIXER" -gt 50 ] || fail "Right after the pick moved no selection in the picture ($MIXER pixels)"
+[ "$SELECTOR" -eq 0 ] || fail "Right after the pick changed the mode selector ($SELECTOR pixels)"
+note "Right after the pick moved the selection in the picture ($MIXER pixels), the mode selector stayed"
 xdotool key Down
 sleep 0.3
 

@@ -389,9 +389,14 @@ TEST_F (Editing, FieldContentsForEveryKindInEveryMode)
         EXPECT_EQ (panel->messageField.getText(), row.messageText);
         EXPECT_EQ (panel->rotationField.isVisible(), row.rotationShown);
 
+        // Shown fixed: the HUI jog wheel (its record is fixed), and the channel of a key
+        // set to note 0 ("nothing", always sent on channel 1).
+        const bool fixedHuiJog = row.mode == modeUsrdefHui && (row.id == 73 || row.id == 74);
+        const bool noteZeroKey = isMcpMode (row.mode) && row.id >= 1 && row.id <= 64 && (int) record (row.id)["value"] == 0;
+
         for (auto* f : { &panel->typeField, &panel->channelField, &panel->messageField })
         {
-            EXPECT_EQ (f->isEnabled(), user);
+            EXPECT_EQ (f->isEnabled(), user && ! fixedHuiJog && ! (noteZeroKey && f == &panel->channelField));
             EXPECT_EQ (f->getValues().size(), f->getNumItems());
         }
 

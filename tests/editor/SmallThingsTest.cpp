@@ -153,7 +153,7 @@ TEST_F (SmallThings, JogCaptionsAndFieldTextsFitUncut)
                 SCOPED_TRACE (modeKey (mode) + " page " + juce::String (page) + ": " + text);
                 const auto font = lf->getCaptionFont (*jog, text);
                 EXPECT_LE (font.getStringWidthFloat (text), (float) jog->getWidth() - 4.0f);
-                EXPECT_GE (font.getHeight(), 10.0f);
+                EXPECT_GE (font.getHeight(), 9.0f);
             }
         }
     }

@@ -146,19 +146,11 @@ TEST_F (Transfer, LoadedUsrdefMcpFile)
     ASSERT_TRUE (store().loadMapping (file).wasOk());
 
     auto records = Expected::defaultRecords (3);
-    records[46] = { 0x09, 0x90, 110, 0x7F, 0, 0 }; // slots 47/48 now hold the page keys' notes
-    records[47] = { 0x09, 0x90, 111, 0x7F, 0, 0 };
+    // The page keys and page directions hold their default records: they keep the default
+    // slots (the file's "value" of these is not the note their slot carries).
     records[25] = { 0x0B, 0xB3, 70, 0x7F, 0, 0 };
     records[72] = { 0x0B, 0xB1, 30, 9, 0, 0 };
     records[89] = { 0x0E, 0xE4, 0, 0, 0, 0 };
-
-    // Controls 86..89 carry their map values into slots 67..70, which the unit takes
-    // from the slot table itself.
-    for (int s = 67; s <= 70; ++s)
-    {
-        const int id = s == 67 ? 88 : s == 68 ? 89 : s == 69 ? 86 : 87;
-        records[(size_t) (s - 1)] = { 0x09, 0x90, (juce::uint8) Expected::mcpDefault (id).value, 0x7F, 0, 0 };
-    }
 
     const auto expected = Expected::wire (Expected::header (3, 156), records);
     const auto sent = send();

@@ -97,7 +97,7 @@ TEST_F (MappableButtonTest, CaptionsInTheHuiModes)
         { modeUsrdefHui, 1, kindButton, "REC1" },
         { modeUsrdefHui, 25, kindButton, "SEL1" },
         { modeUsrdefHui, 44, kindButton, "" },
-        { modeUsrdefHui, 58, kindButton, "" },
+        { modeUsrdefHui, 58, kindButton, "Rewind" },     // pair 0, captioned with its key's function
         { modeUsrdefHui, 49, kindButton, "Rewind" },
         { modeUsrdefHui, 66, kindKnob, "PAN.2" },
         { modeUsrdefHui, 74, kindJogWheel, "Tape Fwd" },
@@ -129,7 +129,7 @@ TEST_F (MappableButtonTest, UsrdefHuiPairLookupFallbacks)
     auto jog = bound (73, kindJogWheel);
     findControl (map, 73).setProperty ("value1", 2, nullptr);
     jog->updateCaption();
-    EXPECT_EQ (jog->getButtonText(), "Tape Fwd"); // no pair: 1
+    EXPECT_EQ (jog->getButtonText(), "Tape Back"); // the unit gets the fixed record of 73
 
     auto fader = bound (77, kindFader);
     findControl (map, 77).setProperty ("value2", 99, nullptr);
