@@ -28,18 +28,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A private X server on a display number the server picks itself (no race with other
-# servers on the machine); returns once it accepts clients.
+# A private X server on a display number of its own, from :100 up (never :0, which may be a
+# desktop); returns once it accepts clients. The server's lock file names its process, so
+# a number taken at the same moment by another run is told apart and the next one tried.
 start_x() {
-    local fifo="$WORK/displayfd"
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x800x24}" -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
     local n
-    read -r -t 20 n <"$fifo" || fail "no X server"
-    export DISPLAY=":$n"
-    for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-    fail "the X server on $DISPLAY does not answer"
+    for n in $(seq 100 199); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x800x24}" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        export DISPLAY=":$n"
+        for _ in $(seq 1 100); do
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            if [ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ] && xdpyinfo >/dev/null 2>&1; then
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    done
+    fail "no X server"
 }
 
 # A stacking window manager on the private display (openbox): it decorates, stacks and

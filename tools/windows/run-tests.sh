@@ -30,11 +30,23 @@ for exe in "$BUILD/src/LayraApp_artefacts/Release/zantor-layra.exe" "$BUILD/src/
 done
 
 # A private X server: Wine's window system driver needs one, the tests draw offscreen.
-mkfifo "$WORK/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/displayfd" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-read -r n <"$WORK/displayfd"
-export DISPLAY=":$n"
+# On a number of its own from :100 up (never :0, which may be a desktop); the lock file
+# names the process that holds the number.
+XVFB_PID=
+for n in $(seq 100 199); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 1 100); do
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        [ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ] && xdpyinfo >/dev/null 2>&1 && break 2
+        sleep 0.1
+    done
+    kill "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+done
+[ -n "$XVFB_PID" ] || { echo "FAIL: no X server" >&2; exit 1; }
 
 if [ ! -f "$LAYRA_WINEPREFIX/system.reg" ]; then
     echo "== a Wine prefix for this build"
