@@ -52,7 +52,8 @@ TEST (FirmwareImageCheck, OnlyAWholeImageOfASizeTheUnitTakesForItsModel)
         r.framed = true;
         r.body.setSize (size);
         juce::Random (9).fillBitsRandomly (r.body.getData(), r.body.getSize());
-        static_cast<char*> (r.body.getData())[0] = 0x02;
+        if (size > 0)
+            static_cast<char*> (r.body.getData())[0] = 0x02;
         return r;
     };
 
