@@ -85,6 +85,7 @@ namespace orvex
         HttpRequest probe;
         probe.address = url.toString (true);
         probe.timeoutMs = 4000;
+        probe.totalTimeoutMs = 4000;
         probe.readBody = false;
         probe.maxRedirects = 5;
         return performHttpRequestResponsively (probe, std::move (shouldStop)).succeeded();

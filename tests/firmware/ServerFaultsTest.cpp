@@ -161,14 +161,15 @@ namespace
                               return path == "/mirror/zantor_m+_v1.2.bin" ? imageResponse() : HttpResponse::text ("not here", 404);
                           },
                           Ends::imageLoaded, 3000 });
-        // Slow but steady: never taken for a stall (the image takes 15 s, the catalogue 13 s).
+        // Slow but steady: never taken for a stall (the image takes 15 s, the catalogue 13 s;
+        // the watchdog of earlier versions cut every body slower than about 745 B/s at 11 s).
         rows.push_back ({ "an image at a steady 200 B/s", catalogueThen ([] { return steady (imageResponse()); }),
                           Ends::imageLoaded, 25000 });
         rows.push_back ({ "a catalogue at a steady 200 B/s", [] (const juce::String& path, int n) -> HttpResponse
                           {
                               if (path != "/firmware.xml")
                                   return imageResponse();
-                              const auto padded = juce::String (mCatalogue).replace ("<firmwares>", "<firmwares>" + juce::String::repeatedString ("\n   ", 500));
+                              const auto padded = juce::String (mCatalogue).replace ("<firmwares>", "<firmwares>" + juce::String::repeatedString ("\n   ", 600));
                               return n == 0 ? HttpResponse::text (padded) : steady (HttpResponse::text (padded));
                           },
                           Ends::imageLoaded, 25000 });

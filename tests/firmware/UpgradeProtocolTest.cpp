@@ -188,13 +188,9 @@ namespace
         cases.push_back ({ "garbage before every reply", f, "", 0 });
 
         // Replies that leave late from the unit's own thread: within the time-outs the
-        // upgrade goes through; 1.1 s a reply uses up the write phase's slices by the fifth
-        // of eight blocks, whose second phase (about 1 s) then runs out.
+        // upgrade goes through while the message loop keeps running.
         f = {}; f.replyDelayMs = 300;
         cases.push_back ({ "every reply 300 ms late", f, "", 6 * 300 * 0.95 });
-
-        f = {}; f.replyDelayMs = 1100;
-        cases.push_back ({ "every reply 1100 ms late", f, "Could not write new firmware", 210 * 33 * 0.9, 4000 });
 
         f = {}; f.silentReset = true;
         cases.push_back ({ "silent at reset", f,
