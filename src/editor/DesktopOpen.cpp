@@ -74,7 +74,7 @@ namespace DesktopOpen
                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
             return juce::Result::fail ("xdg-open could not be started.");
 
-        if (child->waitForProcessToFinish (1500))
+        if (child->waitForProcessToFinish (3000))
         {
             const auto code = child->getExitCode();
             const auto said = child->readAllProcessOutput().trim();
