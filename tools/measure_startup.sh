@@ -13,7 +13,9 @@ SHOT=${4:-}
 APP=$(ls "$BUILD"/src/LayraApp_artefacts/*/zantor-layra | head -n1)
 BARE=$(ls "$BUILD"/tools/LayraBareWindow_artefacts/*/layra-bare-window | head -n1)
 WORK=$(mktemp -d)
-export LAYRA_SETTINGS_DIR="$WORK/settings" LAYRA_RUNTIME_DIR="$WORK/runtime"
+export LAYRA_SETTINGS_DIR="$WORK/settings" LAYRA_RUNTIME_DIR="$WORK/runtime" XDG_STATE_HOME="$WORK/state"
+# LAYRA_KEPT_STATE: a kept working state the editor starts with (copied in before each run).
+KEPT=${LAYRA_KEPT_STATE:-}
 
 mkfifo "$WORK/displayfd"
 Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -noreset 3>"$WORK/displayfd" >/dev/null 2>&1 &
@@ -32,6 +34,7 @@ sleep 1
 measure() {
     local program="$1" name="$2"
     local start end pid w
+    if [ -n "$KEPT" ]; then mkdir -p "$XDG_STATE_HOME/zantor-layra"; cp "$KEPT" "$XDG_STATE_HOME/zantor-layra/state.xml"; fi
     start=$(date +%s.%N)
     "$program" >/dev/null 2>&1 &
     pid=$!

@@ -1,13 +1,16 @@
 #include "MainApp.h"
 
 #include <csignal>
+#include <cstdio>
 #include "CommandLineFiles.h"
 #include "InstanceChannel.h"
+#include "StartOptions.h"
 #include "WindowEventPump.h"
 
 #include "editor/ContentComponent.h"
 #include "link/MidiPorts.h"
 #include "link/VirtualUnit.h"
+#include "model/KeptState.h"
 #include "model/ProductInfo.h"
 #include "model/ZantorPlus.h"
 
@@ -24,6 +27,14 @@ bool MainApp::moreThanOneInstanceAllowed()          { return InstanceChannel::is
 
 void MainApp::initialise (const juce::String&)
 {
+    if (StartOptions::wantsHelp (getCommandLineParameterArray()))
+    {
+        std::fputs (StartOptions::helpText().toRawUTF8(), stdout);
+        std::fflush (stdout);
+        quit();
+        return;
+    }
+
     if (InstanceChannel::isNeeded())
     {
         instanceChannel = std::make_unique<InstanceChannel>();
@@ -60,6 +71,13 @@ void MainApp::initialise (const juce::String&)
 
     ZantorPlus::getInstance();
     defaultMap = std::make_unique<ControlMap>();
+
+    // The work kept from the last run, unless the defaults are asked for.
+    stateKeeper = std::make_unique<StateKeeper> (*ZantorPlus::getInstance());
+
+    if (! StartOptions::wantsDefaults (getCommandLineParameterArray()))
+        stateKeeper->restore();
+
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion());
     initialised = true;
 
@@ -86,7 +104,11 @@ void MainApp::shutdown()
         return;
     }
 
+    if (stateKeeper != nullptr)
+        stateKeeper->writeIfChanged();
+
     mainWindow = nullptr;
+    stateKeeper = nullptr;
 
     if (ZantorPlus::getInstanceWithoutCreating() != nullptr)
         ZantorPlus::deleteInstance();

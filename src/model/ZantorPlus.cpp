@@ -301,7 +301,12 @@ juce::Result ZantorPlus::loadMapping (const juce::File& file, LoadReport* report
         return fail ("the map cannot be read");
 
     MappingCheck::clampToRanges (tree);
+    installMap (tree);
+    return juce::Result::ok();
+}
 
+void ZantorPlus::installMap (juce::ValueTree tree)
+{
     const auto mode = modeFromKey (tree.getProperty (MapIds::mode).toString());
     const auto key = modeKey (mode);
 
@@ -329,8 +334,6 @@ juce::Result ZantorPlus::loadMapping (const juce::File& file, LoadReport* report
 
     if (mode == modeUsrdefMcp)
         copyIntoUsrdefMcpTables (tree);
-
-    return juce::Result::ok();
 }
 
 //==============================================================================

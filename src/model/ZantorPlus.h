@@ -51,6 +51,10 @@ public:
     };
 
     juce::Result loadMapping (const juce::File& file, LoadReport* report = nullptr);
+
+    // Puts a map (already in range) in the place of its mode's map and makes it current,
+    // as a load does; the mode's tables outside the map follow it as after a load.
+    void installMap (juce::ValueTree map);
     juce::Result saveMapping (const juce::File& file);
     juce::Result sendMapping();
 
