@@ -565,11 +565,10 @@ juce::String StateKeeper::titleFor (const juce::String& applicationTitle) const
     if (file == juce::File() && ! unsaved)
         return applicationTitle;
 
-    const juce::String bullet (juce::CharPointer_UTF8 ("\xe2\x80\xa2"));
-    const juce::String dash (juce::CharPointer_UTF8 (" \xe2\x80\x94 "));
+    // Plain ASCII marks: the X11 title of the toolkit loses other characters when the
+    // process runs in the C locale.
     const auto name = file != juce::File() ? file.getFileName() : juce::String ("Untitled");
-
-    return name + (unsaved ? " " + bullet : juce::String()) + dash + applicationTitle;
+    return name + (unsaved ? " *" : "") + " - " + applicationTitle;
 }
 
 void StateKeeper::noteSent (const juce::String& port, const juce::MemoryBlock& bytes)

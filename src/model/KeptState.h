@@ -110,8 +110,8 @@ public:
     void noteSavedOrLoaded (ControlMode mode, const juce::File& file);
     bool isUnsaved (ControlMode mode) const;
 
-    // The window title for the current mode: its file's name and " •" when the map
-    // differs from that file (or, without a file, from the defaults), then " — " and the
+    // The window title for the current mode: its file's name and " *" when the map
+    // differs from that file (or, without a file, from the defaults), then " - " and the
     // application's own title; the plain title when there is no file and no change.
     juce::String titleFor (const juce::String& applicationTitle) const;
 

@@ -8,8 +8,8 @@ source "$(dirname "$0")/lib.sh"
 
 APP_TITLE="Zantor M+/X+ Layra V2.11"
 STATE="$XDG_STATE_HOME/zantor-layra/state.xml"
-DOT=$(printf '\xe2\x80\xa2')
-DASH=$(printf '\xe2\x80\x94')
+DOT='*'
+DASH='-' 
 "$LAYRA_CLI" defaults usrdef-mcp -o "$WORK/mine.layra"
 
 # The value of a control in a mode's map of the kept file, and the kept mode and view.
@@ -32,10 +32,14 @@ PY
 edit_first_knob() {
     local win="$1"
     focus "$win"
-    xdotool mousemove --window "$win" 53 151 click 1
+    xdotool mousemove --window "$win" 53 151
     sleep 0.3
-    xdotool mousemove --window "$win" 416 528 click 1
-    sleep 0.6
+    xdotool click 1
+    sleep 0.5
+    xdotool mousemove --window "$win" 416 528
+    sleep 0.3
+    xdotool click 1
+    sleep 0.8
     xdotool key Down
     sleep 0.2
     xdotool key Return

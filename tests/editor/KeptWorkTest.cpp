@@ -22,8 +22,8 @@
 namespace
 {
     const juce::String appTitle = "Zantor M+/X+ Layra V2.11";
-    const juce::String bullet (juce::CharPointer_UTF8 ("\xe2\x80\xa2"));
-    const juce::String dash (juce::CharPointer_UTF8 (" \xe2\x80\x94 "));
+    const juce::String bullet ("*");
+    const juce::String dash (" - ");
 }
 
 class KeptWork : public EditorTest
