@@ -334,7 +334,19 @@ void KeptState::apply (const Contents& c, ZantorPlus& store)
         if (! map.isValid())
             continue;
 
+        // The slots no control stands for (47, 48, 67..70) keep what they hold: a load
+        // would write them from the jog records of other pages.
+        std::vector<SlotRecord> own;
+        const int ownSlots[] = { 47, 48, 67, 68, 69, 70 };
+
+        for (auto slot : ownSlots)
+            own.push_back (slotRecord (modeUsrdefMcp, slot));
+
         store.installMap (map.createCopy());
+
+        if (m == modeUsrdefMcp)
+            for (size_t i = 0; i < own.size(); ++i)
+                slotRecord (modeUsrdefMcp, ownSlots[i]) = own[i];
 
         if (m == modeUsrdefHui)
             rebuildHuiWorkingCopies (store.getCurrentMap());
