@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "model/KeptState.h"
+
 namespace
 {
     juce::File& settingsFolder()
@@ -16,6 +18,7 @@ TestEnvironment::TestEnvironment()
     folder.createDirectory();
     settingsFolder() = folder;
     SettingsLocation::set (std::make_unique<FolderSettingsLocation> (folder));
+    KeptState::setFolder (folder.getChildFile ("kept-state"));
     fillPitchBendLabels();
 }
 

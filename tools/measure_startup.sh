@@ -11,9 +11,11 @@ RUNS=${2:-5}
 SCALE=${3:-1}
 SHOT=${4:-}
 APP=$(ls "$BUILD"/src/LayraApp_artefacts/*/zantor-layra | head -n1)
-BARE=$(ls "$BUILD"/tools/LayraBareWindow_artefacts/*/layra-bare-window | head -n1)
+BARE=$(ls "$BUILD"/tools/LayraBareWindow_artefacts/*/layra-bare-window 2>/dev/null | head -n1 || true)
 WORK=$(mktemp -d)
-export LAYRA_SETTINGS_DIR="$WORK/settings" LAYRA_RUNTIME_DIR="$WORK/runtime"
+export LAYRA_SETTINGS_DIR="$WORK/settings" LAYRA_RUNTIME_DIR="$WORK/runtime" XDG_STATE_HOME="$WORK/state"
+# LAYRA_KEPT_STATE: a kept working state the editor starts with (copied in before each run).
+KEPT=${LAYRA_KEPT_STATE:-}
 
 mkfifo "$WORK/displayfd"
 Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -noreset 3>"$WORK/displayfd" >/dev/null 2>&1 &
@@ -32,6 +34,7 @@ sleep 1
 measure() {
     local program="$1" name="$2"
     local start end pid w
+    if [ -n "$KEPT" ]; then mkdir -p "$XDG_STATE_HOME/zantor-layra"; cp "$KEPT" "$XDG_STATE_HOME/zantor-layra/state.xml"; fi
     start=$(date +%s.%N)
     "$program" >/dev/null 2>&1 &
     pid=$!
@@ -54,6 +57,7 @@ measure() {
 }
 
 for which in editor bare; do
+    [ $which = bare ] && [ -z "$BARE" ] && { echo "no bare window program in $BUILD (built with the tools)"; continue; }
     for i in $(seq 1 "$RUNS"); do
         if [ $which = editor ]; then measure "$APP" "Zantor M"; else measure "$BARE" "Bare Window"; fi
     done | sort -n | awk -v w=$which '{t[NR]=$1; r[NR]=$2} END {m=int((NR+1)/2); printf "%s: median start-up %.3f s, resident %d KiB\n", w, t[m], r[m]}' | sed "s/^/scale $SCALE /"

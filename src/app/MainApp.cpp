@@ -4,14 +4,17 @@
 #include <cmath>
 #include <csignal>
 #include <iostream>
+#include <cstdio>
 #include "CommandLineFiles.h"
 #include "InstanceChannel.h"
+#include "StartOptions.h"
 #include "WindowEventPump.h"
 
 #include "editor/ContentComponent.h"
 #include "editor/UserDialogs.h"
 #include "link/MidiPorts.h"
 #include "link/VirtualUnit.h"
+#include "model/KeptState.h"
 #include "model/ProductInfo.h"
 #include "model/ZantorPlus.h"
 
@@ -28,6 +31,14 @@ bool MainApp::moreThanOneInstanceAllowed()          { return InstanceChannel::is
 
 void MainApp::initialise (const juce::String&)
 {
+    if (StartOptions::wantsHelp (getCommandLineParameterArray()))
+    {
+        std::fputs (StartOptions::helpText().toRawUTF8(), stdout);
+        std::fflush (stdout);
+        quit();
+        return;
+    }
+
     if (InstanceChannel::isNeeded())
     {
         instanceChannel = std::make_unique<InstanceChannel>();
@@ -91,6 +102,13 @@ void MainApp::initialise (const juce::String&)
     defaultMap = std::make_unique<ControlMap>();
     // The scale is chosen before the window exists: its peer is made at that scale.
     MainWindow::chooseScale (1000, 576);
+
+    // The work kept from the last run, unless the defaults are asked for.
+    stateKeeper = std::make_unique<StateKeeper> (*ZantorPlus::getInstance());
+
+    if (! StartOptions::wantsDefaults (getCommandLineParameterArray()))
+        stateKeeper->restore();
+
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion());
     initialised = true;
 
@@ -122,7 +140,11 @@ void MainApp::shutdown()
         return;
     }
 
+    if (stateKeeper != nullptr)
+        stateKeeper->writeIfChanged();
+
     mainWindow = nullptr;
+    stateKeeper = nullptr;
 
     if (ZantorPlus::getInstanceWithoutCreating() != nullptr)
         ZantorPlus::deleteInstance();

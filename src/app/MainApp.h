@@ -5,6 +5,7 @@
 #include "model/ControlModes.h"
 
 class InstanceChannel;
+class StateKeeper;
 class WindowEventPump;
 
 class MainApp : public juce::JUCEApplication
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<ControlMap> defaultMap;
     std::unique_ptr<InstanceChannel> instanceChannel;
+    std::unique_ptr<StateKeeper> stateKeeper;
     std::unique_ptr<WindowEventPump> eventPump;
     bool initialised = false;
 };

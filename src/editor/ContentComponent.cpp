@@ -4,6 +4,9 @@
 
 #include "AboutComponent.h"
 #include "model/Captions.h"
+#include "link/MappingTransfer.h"
+#include "model/KeptState.h"
+#include "model/ProductInfo.h"
 #include "model/ZantorPlus.h"
 
 #if LAYRA_HAVE_ASSETS
@@ -50,7 +53,7 @@ ContentComponent::ContentComponent()
     mouseX = mouseY = 0.0f;
     logoHover = false;
     switchHover = false;
-    jogPage = 0;
+    // The jog page and the view may have been kept from the last run.
     jogDirection = 0;
 
    #if LAYRA_HAVE_ASSETS
@@ -123,6 +126,7 @@ ContentComponent::ContentComponent()
     addAndMakeVisible (learnButton);
 
     learnNote.setJustificationType (juce::Justification::centredLeft);
+    learnNote.setFont (juce::Font (12.5f));
     learnNote.setColour (juce::Label::textColourId, juce::Colour (0xff202020));
     addAndMakeVisible (learnNote);
 
@@ -171,11 +175,34 @@ ContentComponent::ContentComponent()
 
     // The panel's keys (X, M, R, F1) work before any control has been clicked.
     setWantsKeyboardFocus (true);
-    setSize (1000, 576);
+    controlSection.setVisible (! extenderView);
+    setSize (extenderView ? 786 : 1000, 576);
+    show_page_key();
+
+    if (auto* keeper = StateKeeper::getActive())
+    {
+        keeper->onNote = [safe = juce::Component::SafePointer<ContentComponent> (this)] (const juce::String& text)
+        {
+            if (safe != nullptr)
+                safe->show_state_note (text);
+        };
+
+        if (const auto note = keeper->takePendingNote(); note.isNotEmpty())
+            show_state_note (note);
+    }
+
+    marksTimer.onTime = [this] { update_marks(); marksTimer.startTimer (200); };
+    marksTimer.startTimer (200);
+    update_marks();
 }
 
 ContentComponent::~ContentComponent()
 {
+    marksTimer.stopTimer();
+
+    if (auto* keeper = StateKeeper::getActive())
+        keeper->onNote = nullptr;
+
     setLookAndFeel (nullptr);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 
@@ -285,7 +312,7 @@ void ContentComponent::resized()
     loadButton.setBounds (537, h - 30, 94, 23);
     saveButton.setBounds (643, h - 30, 94, 23);
     learnButton.setBounds (firmwareButton.getRight() + 10, h - 30, 64, 23);
-    learnNote.setBounds (316, h - 106, 420, 20);
+    learnNote.setBounds (316, h - 107, 460, 28);
 
     mixerSection.setBounds (0, 64, 786, 500);
 
@@ -557,6 +584,53 @@ struct ContentComponent::LearnInput final : public juce::MidiInputCallback
     juce::Component::SafePointer<ContentComponent> owner;
 };
 
+void ContentComponent::show_state_note (const juce::String& text)
+{
+    // Stays until it is taken back or another message replaces it.
+    if (text.isEmpty() && learnNote.getText() != stateNote)
+        return;
+
+    stateNote = text;
+    learnNoteTimer.stopTimer();
+    learnNote.setText (text, juce::dontSendNotification);
+    learnNote.setTooltip (text);
+}
+
+void ContentComponent::update_marks()
+{
+    auto* keeper = StateKeeper::getActive();
+    auto* s = store();
+
+    if (keeper == nullptr || s == nullptr)
+        return;
+
+    const auto port = s->getOutputDeviceName();
+    const auto stamp = keeper->getChangeStamp() ^ (juce::uint64) port.hashCode64();
+
+    if (! marksKnown || stamp != marksStamp)
+        windowTitle = keeper->titleFor (juce::String (ProductInfo::applicationName) + " V" + ProductInfo::versionNumber);
+
+    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>(); window != nullptr && window->getName() != windowTitle)
+        window->setName (windowTitle);
+
+    if (marksKnown && stamp == marksStamp)
+        return;
+
+    marksKnown = true;
+    marksStamp = stamp;
+
+    const auto bytes = MappingTransfer::build (s->getCurrentMap(), s->getMode(), extenderView ? 161 : 156).toBytes();
+    const bool marked = keeper->needsSend (port, bytes);
+
+    if (marked != sendMarked)
+    {
+        sendMarked = marked;
+        sendButton.setTooltip (marked ? "Write the whole map into the connected unit (it has not got the map shown)"
+                                      : "Write the whole map into the connected unit (it has the map shown)");
+        repaint (sendButton.getBounds().expanded (6));
+    }
+}
+
 void ContentComponent::show_learn_note (const juce::String& text)
 {
     learnNote.setText (text, juce::dontSendNotification);
@@ -692,6 +766,16 @@ std::array<juce::Component*, 8> ContentComponent::focus_order()
 //==============================================================================
 void ContentComponent::paintOverChildren (juce::Graphics& g)
 {
+    // The unit has not got the map on screen: a dot at the corner of "Send Data".
+    if (sendMarked && sendButton.isShowing())
+    {
+        const auto b = sendButton.getBounds().toFloat();
+        g.setColour (juce::Colour (0xffe07020));
+        g.fillEllipse (b.getRight() - 9.0f, b.getY() - 3.0f, 10.0f, 10.0f);
+        g.setColour (juce::Colours::white);
+        g.drawEllipse (b.getRight() - 9.0f, b.getY() - 3.0f, 10.0f, 10.0f, 1.5f);
+    }
+
     // The keyboard focus shows as a ring around the selector or command button that has it.
     for (auto* c : focus_order())
     {

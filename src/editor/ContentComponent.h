@@ -74,6 +74,15 @@ public:
     void print_sheet();
     // The unit as the panel draws it, with no control selected and no tip, at a scale.
     juce::Image draw_unit_picture (float scale);
+    // The marks of what is not kept elsewhere: the window title names the current mode's
+    // file and marks unsaved changes; a dot on "Send Data" marks a map the connected unit
+    // has not received. Brought up to date a few times a second, and at once here.
+    void update_marks();
+    const juce::String& get_title() const noexcept { return windowTitle; }
+    bool is_send_marked() const noexcept { return sendMarked; }
+    // A message about the kept work (an empty text takes it back).
+    void show_state_note (const juce::String& text);
+    juce::String getNote() const { return learnNote.getText(); }
 
     // Editing logic.
     void stabilize_controls();
@@ -133,6 +142,11 @@ private:
         void timerCallback() override { stopTimer(); if (onTime != nullptr) onTime(); }
     } learnNoteTimer;
     void show_learn_note (const juce::String& text);
+
+    NoteTimer marksTimer;
+    juce::uint64 marksStamp = 0;
+    bool marksKnown = false, sendMarked = false;
+    juce::String windowTitle, stateNote;
 
     // The control of that id when the view shows it; null otherwise.
     MappableButton* shown_control (int id) const;

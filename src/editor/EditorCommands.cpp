@@ -5,6 +5,8 @@
 
 #include "firmware/FirmwareUpgradeComponent.h"
 #include "link/DeviceSelectComponent.h"
+#include "link/MappingTransfer.h"
+#include "model/KeptState.h"
 #include "model/ZantorPlus.h"
 
 void ContentComponent::on_connect()
@@ -40,6 +42,15 @@ void ContentComponent::on_send_data()
         return;
 
     const auto result = s->sendMapping();
+
+    // What the unit on that port has now.
+    if (result.wasOk())
+        if (auto* keeper = StateKeeper::getActive())
+            keeper->noteSent (s->getOutputDeviceName(),
+                              MappingTransfer::build (s->getCurrentMap(), s->getMode(), s->getDeviceModel()).toBytes());
+
+    update_marks();
+
     // Success is told with the information icon; a failure with the warning.
     UserDialogs::get().showMessageBoxAsync (result.failed() ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon,
                                             "Send Mapping",
@@ -66,6 +77,10 @@ void ContentComponent::on_save_file()
                                                     result.getErrorMessage()
                                                         + (reason.isNotEmpty() ? "\n" + file.getFullPathName() + ": " + reason : juce::String()),
                                                     this);
+        else if (auto* keeper = StateKeeper::getActive())
+            keeper->noteSavedOrLoaded (s->getMode(), file);
+
+        update_marks();
     }
 }
 
@@ -96,7 +111,12 @@ void ContentComponent::load_mapping_file (const juce::File& file)
     const auto result = s->loadMapping (file, &report);
 
     if (result.wasOk())
+    {
         after_edit (before);
+
+        if (auto* keeper = StateKeeper::getActive())
+            keeper->noteSavedOrLoaded (s->getMode(), file);
+    }
 
     // The reason, or what was wrong in a file that loaded, on the lines below the message.
     if (result.failed())
@@ -121,6 +141,7 @@ void ContentComponent::load_mapping_file (const juce::File& file)
 
     modeSelector.setSelectedItemIndex (modeSelectorIndex (s->getMode()), juce::dontSendNotification);
     stabilize_controls();
+    update_marks();
 }
 
 void ContentComponent::on_firmware_upgrade()

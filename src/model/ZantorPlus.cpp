@@ -189,8 +189,13 @@ void ZantorPlus::saveSettings()
 //==============================================================================
 namespace
 {
-    juce::ValueTree mapForFile (const juce::ValueTree& map);
     void forgetSentValues (juce::ValueTree& map);
+    juce::ValueTree mapAsFileHoldsIt (const juce::ValueTree& map);
+}
+
+juce::ValueTree ZantorPlus::mapForFile (const juce::ValueTree& map)
+{
+    return mapAsFileHoldsIt (map);
 }
 
 juce::Result ZantorPlus::saveMapping (const juce::File& file, juce::String* reason)
@@ -225,7 +230,7 @@ namespace
     // The map as a file holds it: in usrdef-mcp a control of those whose slot carries a
     // note equal to its default "value", which a load would read as the default, gets the
     // note it sends as "sent-value".
-    juce::ValueTree mapForFile (const juce::ValueTree& map)
+    juce::ValueTree mapAsFileHoldsIt (const juce::ValueTree& map)
     {
         auto copy = map.createCopy();
         forgetSentValues (copy);
@@ -336,8 +341,12 @@ juce::Result ZantorPlus::loadMapping (const juce::File& file, LoadReport* report
     if (report != nullptr)
         report->findings = reading.findings;
 
-    auto tree = reading.map;
+    installMap (reading.map);
+    return juce::Result::ok();
+}
 
+void ZantorPlus::installMap (juce::ValueTree tree)
+{
     const auto mode = modeFromKey (tree.getProperty (MapIds::mode).toString());
     const auto key = modeKey (mode);
 
@@ -367,8 +376,6 @@ juce::Result ZantorPlus::loadMapping (const juce::File& file, LoadReport* report
         copyIntoUsrdefMcpTables (tree);
 
     forgetSentValues (tree);
-
-    return juce::Result::ok();
 }
 
 //==============================================================================

@@ -53,6 +53,14 @@ public:
     juce::Result loadMapping (const juce::File& file, LoadReport* report = nullptr);
     // On failure, reason (when given) says why in a few words ("No space left on device").
     juce::Result saveMapping (const juce::File& file, juce::String* reason = nullptr);
+
+    // Puts a map (already read and in range) in the place of its mode's map and makes it
+    // current, as a load does; the mode's tables outside the map follow it as after a load.
+    void installMap (juce::ValueTree map);
+
+    // A copy of a map as a file holds it (with what a load needs to give the unit the same
+    // bytes again).
+    static juce::ValueTree mapForFile (const juce::ValueTree& map);
     juce::Result sendMapping();
 
     void saveSettings();

@@ -16,6 +16,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # folders, so an editor the developer has open can neither make it fail nor pass.
 export LAYRA_SETTINGS_DIR="$WORK/settings"
 export LAYRA_RUNTIME_DIR="$WORK/runtime"
+export XDG_STATE_HOME="$WORK/state"
 export TMPDIR="$WORK/tmp"
 mkdir -p "$TMPDIR"
 unset XDG_RUNTIME_DIR

@@ -17,6 +17,8 @@ export DISPLAY="$DISPLAY_OF_RUN"
 unset LAYRA_SETTINGS_DIR LAYRA_RUNTIME_DIR
 SETTINGS="$LAYRA_WINEPREFIX/drive_c/ProgramData/OrvexAudio/ZantorPlus/ZantorPlus.conf"
 rm -f "$SETTINGS"
+# The kept work of earlier runs in this prefix (in each user's %LOCALAPPDATA%) goes too.
+rm -rf "$LAYRA_WINEPREFIX"/drive_c/users/*/AppData/Local/zantor-layra
 
 export LAYRA_VIRTUAL_UNIT="Z:$WORK/unit"
 GOLDEN="$SOURCE/tests/data/default-mackie-mplus.bin"
@@ -68,4 +70,19 @@ MODE=$(settings_current_mode "$SETTINGS")
 [ "$MODE" = "pro-tools" ] || fail "the handed-over file was not loaded (mode '$MODE')"
 [ -f "$SETTINGS" ] || fail "no settings file at C:\\ProgramData\\OrvexAudio\\ZantorPlus\\ZantorPlus.conf"
 note "settings written to C:\\ProgramData\\OrvexAudio\\ZantorPlus\\ZantorPlus.conf (mode $MODE: the handed-over file)"
+
+# The work is kept in the user's own %LOCALAPPDATA%: a new start has the handed-over map
+# and names its file.
+STATE=$(ls "$LAYRA_WINEPREFIX"/drive_c/users/*/AppData/Local/zantor-layra/state.xml 2>/dev/null | head -n 1 || true)
+[ -n "$STATE" ] || fail "no kept state in %LOCALAPPDATA%\\zantor-layra"
+start_app
+WIN=$(wait_window "Zantor M" 300) || { cat "$WORK/app.log" >&2; fail "no editor window at the second start"; }
+wait_name "$WIN" "zweite Karte é.layra - Zantor M+/X+ Layra V2.11" 100 ||
+    fail "the kept work is not back: the title is '$(xdotool getwindowname "$WIN")'"
+note "a new start has the kept work: '$(xdotool getwindowname "$WIN")' (kept in ${STATE#$LAYRA_WINEPREFIX/})"
+focus "$WIN"
+xdotool mousemove --window "$WIN" 900 500 click 1
+sleep 1
+xdotool key Escape
+wait_exit "$APP_PID" 200 || fail "Escape did not end the editor"
 echo "e2e under Wine: passed"
