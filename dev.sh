@@ -27,7 +27,6 @@ PACKAGES=(
     openbox
     fonts-dejavu-core
     xvfb xauth xdotool x11-utils imagemagick
-    openbox
     xsettingsd
     python3
     chromium poppler-utils

@@ -142,8 +142,7 @@ protected:
     }
 };
 
-// Off until the jog pages 1 and 2 (599 pixels of the page-key region) and the pro-tools extender row lookup agree.
-TEST_F (Sheet, DISABLED_TableAndPictureShowWhatTheEditorShowsInEveryModeViewAndPage)
+TEST_F (Sheet, TableAndPictureShowWhatTheEditorShowsInEveryModeViewAndPage)
 {
     struct State { bool extender; int page; };
     const State states[] = { { false, 0 }, { false, 1 }, { false, 2 }, { true, 0 } };
@@ -165,7 +164,12 @@ TEST_F (Sheet, DISABLED_TableAndPictureShowWhatTheEditorShowsInEveryModeViewAndP
             ASSERT_EQ (store().getMode(), mode);
             press (state.extender ? 'X' : 'M');
             if (state.page > 0)
+            {
                 click (74 + state.page);
+                // A click made by the program leaves the key drawn pressed until the pointer
+                // moves; the user's pointer has moved on by the time they print.
+                button (74 + state.page)->setState (juce::Button::buttonNormal);
+            }
             ASSERT_EQ (jogPage, state.page);
 
             // The table: every caption the panel shows, at the control's row, and in the page.
