@@ -302,7 +302,8 @@ TEST_F (Sheet, RowsNamePlacesAndMessagesInWords)
         { 73, "Jog wheel left", "CC60", "CC 60, channel 1, Numerical rotation" },
         { 86, "Jog wheel left, page 1", " D(3)", "Note 50 (D(3)), channel 1, velocity 127" },
         { 89, "Jog wheel right, page 2", "CC90", "CC 90, channel 4, value 127" },
-        { 76, "Jog page 2 key", "D#(8)", "Note 111 (D#(8)), channel 1, velocity 127" },
+        // The page key left at its default number sends its default slot's note.
+        { 76, "Jog page 2 key", "D#(8)", "Note 100 (E(7)), channel 1, velocity 127" },
     };
 
     for (auto& e : mcpRows)

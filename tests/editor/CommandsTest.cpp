@@ -38,7 +38,7 @@ TEST_F (Commands, SendDataReportsEitherOutcomeUnderSendMapping)
     click (panel->sendButton);
     EXPECT_EQ (dialogs->last()->title, "Send Mapping");
     EXPECT_EQ (dialogs->last()->message, "Done!");
-    EXPECT_EQ (dialogs->last()->icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (dialogs->last()->icon, juce::MessageBoxIconType::InfoIcon);
     EXPECT_EQ (unit->getNumTransfers(), 1);
 
     // The extender view sends the extender's model.

@@ -133,10 +133,13 @@ TEST (FirmwareCatalogue, EachVersionListedOnce)
 // answering: no gap of 100 ms between the message loop's turns.
 TEST (FirmwareCatalogue, ALongCatalogueIsReadWhileTheWindowAnswers)
 {
-    juce::String xml = "<?xml version=\"1.0\"?>\n<firmwares>\n";
+    // Gathered in a stream: appending to a string one piece at a time copies it each time.
+    juce::MemoryOutputStream text;
+    text << "<?xml version=\"1.0\"?>\n<firmwares>\n";
     for (int i = 0; i < maxCatalogueEntries; ++i)
-        xml << "  <firmware pid=\"" << (i % 2 == 0 ? 156 : 161) << "\" name=\"Zantor\" version=\"1." << i << "\" fw=\"fw/zantor_m+_v1." << i << ".bin\">\n  </firmware>\n";
-    xml << "</firmwares>\n";
+        text << "  <firmware pid=\"" << (i % 2 == 0 ? 156 : 161) << "\" name=\"Zantor\" version=\"1." << i << "\" fw=\"fw/zantor_m+_v1." << i << ".bin\">\n  </firmware>\n";
+    text << "</firmwares>\n";
+    const auto xml = text.toString();
 
     TestHttpServer server ([xml] (const juce::String&) { return HttpResponse::text (xml); });
     ScopedFirmwareServer mirror (server.getBaseAddress());

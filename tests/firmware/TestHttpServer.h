@@ -166,7 +166,19 @@ private:
                 socket.write (size.toRawUTF8(), size.length());
             }
 
-            socket.write (data + sent, (int) chunk);
+            // The socket may take a large piece in parts.
+            for (size_t done = 0; done < chunk && ! stopping;)
+            {
+                const auto n = socket.write (data + sent + done, (int) (chunk - done));
+
+                if (n < 0 && socket.waitUntilReady (false, 1000) >= 0)
+                    continue;
+
+                if (n <= 0)
+                    return;
+
+                done += (size_t) n;
+            }
 
             if (response.chunked)
                 socket.write ("\r\n", 2);
