@@ -298,9 +298,9 @@ KeptState::Read KeptState::parse (const void* data, size_t size)
         if (! reading.map.isValid())
             return failed ("map " + modeKey (m) + ": " + reading.refusal);
 
-        if (! reading.findings.isEmpty())
-            return failed ("map " + modeKey (m) + ": " + reading.findings[0]);
-
+        // What the reader reports of a map (a control missing, a number settled) it
+        // also settles, as "Load File" does: the editor may have held such a map, and
+        // one odd map must not cost the user the other four.
         maps[(size_t) m] = reading.map;
     }
 

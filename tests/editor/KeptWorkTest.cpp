@@ -351,8 +351,6 @@ TEST_F (KeptWork, AKeptStateThatFailsAnyCheckIsMovedAsideAndTheDefaultsUsed)
               return s.substring (0, from) + s.substring (to);
           }, "4 maps" },
         { "a map twice", [] (juce::String s) { return s.replace ("<map mode=\"logic\"", "<map mode=\"mackie\""); }, "repeated" },
-        { "a number out of range", [] (juce::String s) { return s.replaceFirstOccurrenceOf ("velo=\"", "velo=\"999"); }, "map " },
-        { "a control missing", [] (juce::String s) { return s.replaceFirstOccurrenceOf ("<control id=\"1\"", "<control id=\"90\""); }, "map " },
         { "an entity", [] (juce::String s) { return "<!DOCTYPE x [<!ENTITY e \"e\">]>" + s.fromFirstOccurrenceOf ("?>", false, false); }, "" },
         { "too large", [] (juce::String s) { return s.replace ("</layra-state>", "<!--" + juce::String::repeatedString ("x", 600 * 1024) + "--></layra-state>"); }, "large" },
         { "an unknown element", [] (juce::String s) { return s.replace ("</layra-state>", "<window x=\"1\"/></layra-state>"); }, "unexpected" },
@@ -390,6 +388,38 @@ TEST_F (KeptWork, AKeptStateThatFailsAnyCheckIsMovedAsideAndTheDefaultsUsed)
     restart();
     EXPECT_EQ (store().getMode(), modeUsrdefMcp);
     EXPECT_EQ (panel->getNote(), "");
+}
+
+// A map the editor held with something a file check reports (a control missing, as a
+// loaded file may leave it) comes back as "Load File" reads it: one odd map never costs
+// the user the other four.
+TEST_F (KeptWork, AKeptMapWithFindingsComesBackAsALoadReadsIt)
+{
+    enterMode (modeUsrdefHui);
+    edit (3, panel->messageField, 45);
+    restart();
+    const auto good = KeptState::getFile().loadFileAsString();
+    const auto huiHash = mapHashes();
+
+    const juce::String variants[] = {
+        good.replaceFirstOccurrenceOf ("<control id=\"1\"", "<control id=\"90\""),
+        good.replaceFirstOccurrenceOf ("velo=\"", "velo=\"999"),
+    };
+
+    for (auto& content : variants)
+    {
+        ASSERT_NE (content, good);
+        stateFolder.deleteRecursively();
+        stateFolder.createDirectory();
+        KeptState::getFile().replaceWithText (content);
+
+        restart();
+        EXPECT_EQ (store().getMode(), modeUsrdefHui);
+        EXPECT_TRUE (asideFiles().isEmpty());
+        EXPECT_EQ (panel->getNote(), "");
+        // The edited usrdef-hui map is back; only the mackie map the variant touched differs.
+        EXPECT_EQ (mapHashes()[(size_t) modeUsrdefHui], huiHash[(size_t) modeUsrdefHui]);
+    }
 }
 
 TEST_F (KeptWork, AFolderThatCannotBeWrittenLeavesTheKeptStateAndSaysSoOnce)
