@@ -3,6 +3,8 @@
 #include "TestEnv.h"
 #include "TestSupport.h"
 
+#include <csignal>
+
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
@@ -13,6 +15,12 @@ int main (int argc, char** argv)
     // mid-run. A display named by a socket path that does not exist makes the X library
     // give up without connecting anywhere, so every run is headless.
     setTestEnv ("DISPLAY", noDisplayForTests());
+   #endif
+
+   #ifdef SIGPIPE
+    // The test servers write to clients that may hang up early (a probe reads the status
+    // and goes): a write to them fails instead of ending the run.
+    std::signal (SIGPIPE, SIG_IGN);
    #endif
 
     // One toolkit initialiser for the whole run: components are built, laid out,

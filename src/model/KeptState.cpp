@@ -86,7 +86,7 @@ juce::File KeptState::getDefaultFolder()
 
     return juce::File (base).getChildFile ("zantor-layra");
    #else
-    // The base directory specification: a relative path in the variable is ignored.
+    // The XDG base directory rules: a relative path in the variable is ignored.
     auto base = juce::SystemStats::getEnvironmentVariable ("XDG_STATE_HOME", {});
     auto folder = juce::File::isAbsolutePath (base) ? juce::File (base) : juce::File ("~/.local/state");
     return folder.getChildFile ("zantor-layra");
