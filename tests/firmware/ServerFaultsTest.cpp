@@ -208,6 +208,19 @@ TEST_P (ServerFaults, EachRowEndsWithItsTextWithinItsBound)
     const auto row = serverRows()[(size_t) GetParam()];
     SCOPED_TRACE (row.name);
 
+   #if JUCE_WINDOWS
+    // Wine's sockets report a reset peer as an orderly end of the stream, so under Wine a
+    // body of no length cut by a reset cannot be told from a whole one (Windows itself
+    // reports the reset).
+    if (juce::String (row.name).endsWith ("connection reset"))
+    {
+        juce::DynamicLibrary ntdll ("ntdll.dll");
+
+        if (ntdll.getFunction ("wine_get_version") != nullptr)
+            GTEST_SKIP() << "under Wine a reset reads as the end of the body";
+    }
+   #endif
+
     std::unique_ptr<TestHttpServer> server;
     juce::String address;
 
