@@ -10,6 +10,7 @@
  #include <fcntl.h>
  #include <sys/inotify.h>
  #include <sys/stat.h>
+ #include <sys/syscall.h>
  #include <sys/wait.h>
  #include <unistd.h>
 #endif
@@ -252,25 +253,16 @@ TEST (StoreLifetime, QuitNeverOpensWhatLiesInTheSettingsFolder)
         }
         else
         {
-            // Root writes anywhere: the quit runs as another user, for whom the folder is
-            // read-only.
+            // Root writes anywhere: the quit runs on this thread as another user, for whom
+            // the folder is read-only. The system call changes this thread's ids only (no
+            // fork of a process with threads, which can stop on a lock another thread held);
+            // the saved root id takes them back.
             ::chmod (TestEnvironment::getSettingsFolder().getFullPathName().toRawUTF8(), 0755);
-            const pid_t child = ::fork();
-            ASSERT_GE (child, 0);
-
-            if (child == 0)
-            {
-                if (::setgid (65534) != 0 || ::setuid (65534) != 0)
-                    ::_exit (10);
-
-                ZantorPlus::deleteInstance();
-                ::_exit (0);
-            }
-
-            int status = 0;
-            ASSERT_EQ (::waitpid (child, &status, 0), child);
-            EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+            ASSERT_EQ (::syscall (SYS_setresgid, 65534, 65534, 0), 0);
+            ASSERT_EQ (::syscall (SYS_setresuid, 65534, 65534, 0), 0);
             ZantorPlus::deleteInstance();
+            const bool rootAgain = ::syscall (SYS_setresuid, 0, 0, 0) == 0 && ::syscall (SYS_setresgid, 0, 0, 0) == 0;
+            ASSERT_TRUE (rootAgain);
         }
 
         const auto took = juce::Time::getMillisecondCounterHiRes() - start;
