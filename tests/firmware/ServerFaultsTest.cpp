@@ -212,9 +212,7 @@ TEST_P (ServerFaults, EachRowEndsWithItsTextWithinItsBound)
     // Wine's sockets report a reset peer as an orderly end of the stream, so under Wine a
     // body of no length cut by a reset cannot be told from a whole one (Windows itself
     // reports the reset).
-    // A steady 200 B/s image download does not end under Wine (it does on Linux); left
-    // to be looked into on Windows itself.
-    if (juce::String (row.name).endsWith ("connection reset") || juce::String (row.name) == "an image at a steady 200 B/s")
+    if (juce::String (row.name).endsWith ("connection reset"))
     {
         juce::DynamicLibrary ntdll ("ntdll.dll");
 

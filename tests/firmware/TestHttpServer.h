@@ -167,11 +167,14 @@ private:
             }
 
             // The socket may take a large piece in parts.
+            int refusals = 0;
+
             for (size_t done = 0; done < chunk && ! stopping;)
             {
                 const auto n = socket.write (data + sent + done, (int) (chunk - done));
 
-                if (n < 0 && socket.waitUntilReady (false, 1000) >= 0)
+                // A full send buffer waits a little; a client that hung up ends the reply.
+                if (n < 0 && ++refusals <= 50 && socket.waitUntilReady (false, 100) > 0)
                     continue;
 
                 if (n <= 0)
