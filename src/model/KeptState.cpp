@@ -4,6 +4,8 @@
 #include "SafeFiles.h"
 #include "ZantorPlus.h"
 
+#include <functional>
+
 namespace
 {
     const char* const rootTag = "layra-state";
@@ -193,6 +195,23 @@ KeptState::Read KeptState::parse (const void* data, size_t size)
 
             break;
         }
+
+    // Each element of a kept state has a handful of attributes; more is refused before the
+    // toolkit's tree is built (it looks up every attribute as it is added).
+    std::function<bool (const SafeXml::Element&)> fewAttributes = [&fewAttributes] (const SafeXml::Element& e)
+    {
+        if (e.attributes.size() > 16)
+            return false;
+
+        for (auto& child : e.children)
+            if (! fewAttributes (child))
+                return false;
+
+        return true;
+    };
+
+    if (! fewAttributes (*document.root))
+        return failed ("an element with more attributes than a kept state has");
 
     auto parsedRoot = SafeXml::toXmlElement (*document.root);
     auto& root = *parsedRoot;
