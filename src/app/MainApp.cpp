@@ -172,13 +172,17 @@ void MainApp::systemRequestedQuit()
 
 //==============================================================================
 MainApp::MainWindow::MainWindow (const juce::String& title)
-    : DocumentWindow (title, juce::Colour (0xffeeeeee), DocumentWindow::minimiseButton | DocumentWindow::closeButton, true)
+    : DocumentWindow (title, juce::Colour (0xffeeeeee), DocumentWindow::minimiseButton | DocumentWindow::closeButton, false)
 {
+    // The window reaches the desktop only once it has its size and place: created on the
+    // desktop first, it was mapped at the toolkit's first size (128 x 128) and moved and
+    // resized a moment later, a flash the user sees and a click in it lands nowhere.
     setUsingNativeTitleBar (true);
     setResizable (false, false);
     setContentOwned (new ContentComponent(), true);
     centreWithSize (getWidth(), getHeight());
     placeOnScreen();
+    addToDesktop (getDesktopWindowStyleFlags());
     setVisible (true);
 }
 
