@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BusyLoad.h"
-#include "firmware/FirmwareUpgradeComponent.h"
+#include "panels/FirmwareUpgradeComponent.h"
 #include "link/VirtualUnit.h"
 
 // A full upgrade of the largest image (63487 bytes, 124 blocks) into the virtual unit,

@@ -83,3 +83,4 @@ endif()
 # The toolkit's headers that every source file of ours reads (precompiled, see src/).
 option(LAYRA_PRECOMPILED_HEADERS "Precompile the toolkit's headers" ON)
 set(LAYRA_PCH_HEADERS <juce_gui_basics/juce_gui_basics.h> <juce_audio_devices/juce_audio_devices.h>)
+set(LAYRA_ENGINE_PCH_HEADERS <juce_data_structures/juce_data_structures.h> <juce_audio_devices/juce_audio_devices.h>)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/UserDialogs.h"
+#include "panels/UserDialogs.h"
 
 #include <functional>
 #include <vector>

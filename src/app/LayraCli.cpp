@@ -1,7 +1,7 @@
 #include "LayraCli.h"
 
 #include "editor/SheetPicture.h"
-#include "link/DeviceSelectComponent.h"
+#include "panels/DeviceSelectComponent.h"
 #include "link/MapDiff.h"
 #include "link/MapSheet.h"
 #include "link/MappingTransfer.h"

@@ -11,7 +11,7 @@
 #include "WindowEventPump.h"
 
 #include "editor/ContentComponent.h"
-#include "editor/UserDialogs.h"
+#include "panels/UserDialogs.h"
 #include "link/MidiPorts.h"
 #include "link/VirtualUnit.h"
 #include "model/KeptState.h"

@@ -1,6 +1,6 @@
 #include "AboutComponent.h"
 
-#include "UserDialogs.h"
+#include "panels/UserDialogs.h"
 #include "model/ProductInfo.h"
 
 namespace

@@ -1,10 +1,10 @@
 // The command buttons of the editor panel that act on the mapping as a whole.
 
 #include "ContentComponent.h"
-#include "UserDialogs.h"
+#include "panels/UserDialogs.h"
 
-#include "firmware/FirmwareUpgradeComponent.h"
-#include "link/DeviceSelectComponent.h"
+#include "panels/FirmwareUpgradeComponent.h"
+#include "panels/DeviceSelectComponent.h"
 #include "link/MappingTransfer.h"
 #include "model/KeptState.h"
 #include "model/ZantorPlus.h"

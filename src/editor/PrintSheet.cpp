@@ -4,7 +4,7 @@
 #include "ContentComponent.h"
 #include "DesktopOpen.h"
 #include "SheetPicture.h"
-#include "UserDialogs.h"
+#include "panels/UserDialogs.h"
 
 #include "link/MapSheet.h"
 #include "model/SafeFiles.h"

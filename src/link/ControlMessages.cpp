@@ -28,7 +28,7 @@ namespace
     }
 }
 
-void ControlMessages::build (const juce::ValueTree& map, ControlMode mode, int deviceModel, bool extenderView)
+void ControlMessages::build (const juce::ValueTree& map, ControlMode mode, int deviceModel, bool forExtender)
 {
     entries.clear();
     pendingZone = -1;
@@ -40,7 +40,7 @@ void ControlMessages::build (const juce::ValueTree& map, ControlMode mode, int d
     {
         const int id = controlOfSlot (slot, hui);
 
-        if (id == 0 || (extenderView && isControlSectionId (id)))
+        if (id == 0 || (forExtender && isControlSectionId (id)))
             continue;
 
         const auto& r = transfer.records[(size_t) (slot - 1)];

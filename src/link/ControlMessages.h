@@ -17,7 +17,7 @@ public:
 
     // The messages of every control of the map the view shows (the extender view has no
     // control section), for the jog wheel on the current page.
-    void build (const juce::ValueTree& map, ControlMode mode, int deviceModel, bool extenderView);
+    void build (const juce::ValueTree& map, ControlMode mode, int deviceModel, bool forExtender);
 
     // The control that sends this message, or 0 when none of the view does. A HUI zone
     // message is remembered until its port message comes (0 until then).

@@ -1,7 +1,7 @@
 #include "EditorTestFixture.h"
 #include "MappingFileFixtures.h"
 
-#include "link/DeviceSelectComponent.h"
+#include "panels/DeviceSelectComponent.h"
 #include "link/VirtualUnit.h"
 
 class Commands : public EditorTest

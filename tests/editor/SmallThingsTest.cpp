@@ -4,7 +4,7 @@
 
 #include "EditorTestFixture.h"
 
-#include "link/DeviceSelectComponent.h"
+#include "panels/DeviceSelectComponent.h"
 #include "link/VirtualMidiBus.h"
 
 class SmallThings : public EditorTest {};

@@ -10,9 +10,9 @@
 #include "ScriptedDialogs.h"
 #include "firmware/TestHttpServer.h"
 
-#include "firmware/FirmwareChoosers.h"
+#include "panels/FirmwareChoosers.h"
 #include "firmware/FirmwareServer.h"
-#include "firmware/FirmwareUpgradeComponent.h"
+#include "panels/FirmwareUpgradeComponent.h"
 #include "firmware/HttpFetch.h"
 
 #include <iostream>

@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 #include "ScriptedDialogs.h"
 
-#include "firmware/FirmwareUpgradeComponent.h"
+#include "panels/FirmwareUpgradeComponent.h"
 #include "link/VirtualUnit.h"
 
 using namespace orvex;

@@ -3,7 +3,7 @@
 #include "ScriptedDialogs.h"
 #include "firmware/UpgradeFixture.h"
 
-#include "firmware/FirmwareUpgradeComponent.h"
+#include "panels/FirmwareUpgradeComponent.h"
 #include "link/VirtualUnit.h"
 
 #include <iostream>

@@ -4,8 +4,8 @@
 #include "firmware/UpgradeFixture.h"
 
 #include "editor/ContentComponent.h"
-#include "firmware/FirmwareChoosers.h"
-#include "firmware/FirmwareUpgradeComponent.h"
+#include "panels/FirmwareChoosers.h"
+#include "panels/FirmwareUpgradeComponent.h"
 #include "link/VirtualUnit.h"
 
 using namespace orvex;

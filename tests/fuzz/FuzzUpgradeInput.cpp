@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "firmware/FirmwareUpgradeComponent.h"
+#include "panels/FirmwareUpgradeComponent.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -1,5 +1,5 @@
 #include "FirmwareChoosers.h"
-#include "FirmwareServer.h"
+#include "firmware/FirmwareServer.h"
 
 #include "link/MidiPorts.h"
 

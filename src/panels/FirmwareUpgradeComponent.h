@@ -4,8 +4,8 @@
 // Upgrade, with a progress bar and a status line, and the link object that speaks the
 // upgrade protocol with a unit in upgrade mode.
 
-#include "DeviceModels.h"
-#include "UpgradeProtocol.h"
+#include "firmware/DeviceModels.h"
+#include "firmware/UpgradeProtocol.h"
 
 #include "link/MidiPorts.h"
 

@@ -1,5 +1,5 @@
 #include "DeviceSelectComponent.h"
-#include "MidiPorts.h"
+#include "link/MidiPorts.h"
 
 bool isUnitPortName (const juce::String& name)
 {

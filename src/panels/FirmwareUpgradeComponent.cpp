@@ -1,8 +1,8 @@
 #include "FirmwareUpgradeComponent.h"
 #include "FirmwareChoosers.h"
 
-#include "editor/DialogOwner.h"
-#include "editor/UserDialogs.h"
+#include "panels/DialogOwner.h"
+#include "panels/UserDialogs.h"
 #include "model/ProductInfo.h"
 
 namespace orvex

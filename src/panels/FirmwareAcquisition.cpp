@@ -1,11 +1,11 @@
 #include "FirmwareUpgradeComponent.h"
 #include "FirmwareChoosers.h"
-#include "FirmwareServer.h"
+#include "firmware/FirmwareServer.h"
 
-#include "HttpFetch.h"
-#include "ImageCheck.h"
+#include "firmware/HttpFetch.h"
+#include "firmware/ImageCheck.h"
 
-#include "editor/UserDialogs.h"
+#include "panels/UserDialogs.h"
 #include "model/SafeFiles.h"
 
 namespace orvex
