@@ -130,6 +130,20 @@ namespace
 }
 
 //==============================================================================
+// The advisory lock on the lock file (the system releases it with the process); held is
+// false when another editor holds it.
+struct InstanceChannel::Lock
+{
+    int fd = -1;
+    bool held = false;
+
+    ~Lock()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+};
+
 struct InstanceChannel::Server final : private juce::AsyncUpdater
 {
     Server (Handler h, int listening) : handler (std::move (h)), listenFd (listening)
@@ -361,15 +375,14 @@ InstanceChannel::InstanceChannel (juce::File f) : folder (std::move (f))
         return;
 
     const auto lockPath = folder.getChildFile (lockName).getFullPathName();
-    lockFd = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    const int fd = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
 
-    if (lockFd < 0)
+    if (fd < 0)
         return;
 
-    usable = true;
-
-    if (::flock (lockFd, LOCK_EX | LOCK_NB) != 0)
-        first = false;
+    lock = std::make_unique<Lock>();
+    lock->fd = fd;
+    lock->held = ::flock (fd, LOCK_EX | LOCK_NB) == 0;
 }
 
 InstanceChannel::~InstanceChannel()
@@ -380,11 +393,11 @@ InstanceChannel::~InstanceChannel()
         getSocketFile().deleteFile();
     }
 
-    if (lockFd >= 0)
-        ::close (lockFd);
+    lock = nullptr;
 }
 
-bool InstanceChannel::isFirstInstance() const   { return first; }
+bool InstanceChannel::isUsable() const          { return lock != nullptr; }
+bool InstanceChannel::isFirstInstance() const   { return lock == nullptr || lock->held; }
 bool InstanceChannel::isListening() const       { return server != nullptr; }
 juce::File InstanceChannel::getSocketFile() const { return folder.getChildFile (socketName); }
 int InstanceChannel::getNumOpenConnections() const { return server != nullptr ? server->getNumClients() : 0; }
@@ -396,9 +409,9 @@ bool InstanceChannel::startListening (Handler handler)
 
 juce::Result InstanceChannel::listen (Handler handler)
 {
-    if (! usable)
+    if (! isUsable())
         return juce::Result::fail ("the folder " + folder.getFullPathName() + " cannot be used safely");
-    if (! first || server != nullptr)
+    if (! isFirstInstance() || server != nullptr)
         return juce::Result::fail ("another editor listens");
 
     SocketAddress address (getSocketFile());
@@ -437,7 +450,7 @@ bool InstanceChannel::sendToRunningInstance (const juce::String& commandLine, in
 
 juce::Result InstanceChannel::handOver (const juce::String& commandLine, int timeoutMs) const
 {
-    if (! usable || first)
+    if (! isUsable() || isFirstInstance())
         return juce::Result::fail ("no editor runs");
 
     SocketAddress address (getSocketFile());

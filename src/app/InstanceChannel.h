@@ -71,20 +71,25 @@ public:
 
     // What the channel uses, for tests.
     juce::File getFolder() const { return folder; }
+   #if ! JUCE_WINDOWS
     juce::File getSocketFile() const;
     int getNumOpenConnections() const;
+   #endif
 
     // Windows: the broadcast text that hands a command line to the editor holding the lock
     // named by this folder.
     static juce::String makeHandOverBroadcast (const juce::File& folder, const juce::String& commandLine);
 
 private:
+    // Each system's lock and listener, defined in its own file. No lock: the folder could
+    // not be used and the editor runs on its own.
+    struct Lock;
     struct Server;
     juce::File folder;
-    int lockFd = -1;
-    void* lockHandle = nullptr;
-    bool usable = false, first = true;
+    std::unique_ptr<Lock> lock;
     std::unique_ptr<Server> server;
+
+    bool isUsable() const;
 
     JUCE_DECLARE_NON_COPYABLE (InstanceChannel)
 };

@@ -23,6 +23,19 @@ namespace
     }
 }
 
+// The named mutex; held is false when another editor created it first.
+struct InstanceChannel::Lock
+{
+    HANDLE handle = nullptr;
+    bool held = false;
+
+    ~Lock()
+    {
+        if (handle != nullptr)
+            ::CloseHandle (handle);
+    }
+};
+
 struct InstanceChannel::Server : public juce::ActionListener
 {
     Server (const juce::File& lockFolder, Handler h)
@@ -82,27 +95,22 @@ InstanceChannel::InstanceChannel (juce::File f) : folder (std::move (f))
     if (handle == nullptr)
         return;
 
-    usable = true;
+    lock = std::make_unique<Lock>();
 
     if (::GetLastError() == ERROR_ALREADY_EXISTS)
-    {
         ::CloseHandle (handle);
-        first = false;
-        return;
-    }
-
-    lockHandle = handle;
+    else
+        lock->handle = handle, lock->held = true;
 }
 
 InstanceChannel::~InstanceChannel()
 {
     server = nullptr;
-
-    if (lockHandle != nullptr)
-        ::CloseHandle ((HANDLE) lockHandle);
+    lock = nullptr;
 }
 
-bool InstanceChannel::isFirstInstance() const { return first; }
+bool InstanceChannel::isUsable() const { return lock != nullptr; }
+bool InstanceChannel::isFirstInstance() const { return lock == nullptr || lock->held; }
 
 bool InstanceChannel::startListening (Handler handler)
 {
@@ -111,7 +119,7 @@ bool InstanceChannel::startListening (Handler handler)
 
 juce::Result InstanceChannel::listen (Handler handler)
 {
-    if (! usable || ! first || server != nullptr)
+    if (! isUsable() || ! isFirstInstance() || server != nullptr)
         return juce::Result::fail ("another editor listens");
 
     server = std::make_unique<Server> (folder, std::move (handler));
@@ -129,7 +137,7 @@ bool InstanceChannel::sendToRunningInstance (const juce::String& commandLine, in
 
 juce::Result InstanceChannel::handOver (const juce::String& commandLine, int) const
 {
-    if (! usable || first)
+    if (! isUsable() || isFirstInstance())
         return juce::Result::fail ("no editor runs");
 
     const auto message = makeHandOverBroadcast (folder, commandLine);
@@ -141,8 +149,5 @@ juce::Result InstanceChannel::handOver (const juce::String& commandLine, int) co
     juce::MessageManager::broadcastMessage (message);
     return juce::Result::ok();
 }
-
-juce::File InstanceChannel::getSocketFile() const { return {}; }
-int InstanceChannel::getNumOpenConnections() const { return 0; }
 
 #endif
