@@ -304,11 +304,14 @@ private:
         // The sender has finished.
         const std::string header (greeting);
 
-        if (n == 0 && it->received.compare (0, header.size(), header) == 0)
+        // The answer goes first: a sender that has given up has closed its end and told its
+        // user the hand-over failed (an editor stopped for a while reads the message only
+        // once it runs again), so its command line is not carried out late.
+        if (n == 0 && it->received.compare (0, header.size(), header) == 0
+             && ::send (fd, "ok\n", 3, MSG_NOSIGNAL) == 3)
         {
             pending.push_back (juce::String::fromUTF8 (it->received.data() + header.size(),
                                                        (int) (it->received.size() - header.size())));
-            ::send (fd, "ok\n", 3, MSG_NOSIGNAL);
             triggerAsyncUpdate();
         }
 

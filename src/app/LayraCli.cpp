@@ -164,7 +164,12 @@ namespace
 
         // A name ending in a slash names a folder, never a file (as cp and install say).
         if (path.endsWithChar ('/') || (juce::File::getSeparatorChar() == '\\' && path.endsWithChar ('\\')))
-            return juce::Result::fail (fileArgument (path).isDirectory() ? "is a directory" : "is not a directory");
+        {
+            const auto named = fileArgument (path);
+            return juce::Result::fail (named.isDirectory() ? "is a directory"
+                                       : named.exists()    ? "is not a directory"
+                                                           : "names a folder that does not exist");
+        }
 
         return SafeFiles::writeFile (fileArgument (path), data, size);
     }

@@ -231,6 +231,10 @@ juce::Result writeOrReplace (const juce::File& file, const void* data, size_t si
     struct stat st {};
     const bool existed = ::stat (path.toRawUTF8(), &st) == 0;
 
+    // Links that lead round in a circle are said to be so.
+    if (! existed && errno == ELOOP)
+        return failWithErrno (ELOOP);
+
     if (! existed)
     {
         // A symbolic link that leads nowhere is not replaced by a file, and its target is

@@ -9,6 +9,8 @@
 #include "model/SafeFiles.h"
 
 #include "TestEnv.h"
+#include <cerrno>
+#include <cstring>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -598,9 +600,16 @@ TEST_F (Cli, OutputNamesAreReadAsCpReadsThem)
     auto missingTarget = folder.getChildFile ("missing-target.syx");
     ASSERT_EQ (::symlink (missingTarget.getFullPathName().toRawUTF8(), danglingHere.getFullPathName().toRawUTF8()), 0);
 
+    auto loop = folder.getChildFile ("loop.syx");
+    ASSERT_EQ (::symlink (loop.getFullPathName().toRawUTF8(), loop.getFullPathName().toRawUTF8()), 0);
+    auto plain = folder.getChildFile ("plain.syx");
+    ASSERT_TRUE (plain.replaceWithText ("kept"));
+
     struct Row { juce::String path; juce::String reason; };
     const Row rows[] = {
-        { folder.getFullPathName() + "/name/", "is not a directory" },
+        { folder.getFullPathName() + "/name/", "names a folder that does not exist" },
+        { plain.getFullPathName() + "/", "is not a directory" },
+        { loop.getFullPathName(), std::strerror (ELOOP) },
         { existing.getFullPathName() + "/", "is a directory" },
         { dangling.getFullPathName(), "is a dangling symbolic link" },
         { danglingHere.getFullPathName(), "is a dangling symbolic link" },
@@ -622,6 +631,8 @@ TEST_F (Cli, OutputNamesAreReadAsCpReadsThem)
     EXPECT_FALSE (folder.getChildFile ("name").exists());
     EXPECT_TRUE (dangling.isSymbolicLink());
     EXPECT_TRUE (danglingHere.isSymbolicLink());
+    EXPECT_TRUE (loop.isSymbolicLink());
+    EXPECT_EQ (plain.loadFileAsString(), "kept");
     EXPECT_FALSE (missingTarget.exists());
     EXPECT_TRUE (existing.isDirectory() && existing.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0);
 

@@ -160,6 +160,27 @@ TEST_F (InstanceChannelTest, AnOversizedMessageIsDroppedUnreadAndTheChannelGoesO
     EXPECT_EQ (received.size(), 1);
 }
 
+// A second start that gave up waiting (the editor was stopped) has closed its end and told
+// its user so; the editor, running again, finds the message but no one to answer.
+TEST_F (InstanceChannelTest, AHandOverItsSenderGaveUpOnIsNotCarriedOutLate)
+{
+    InstanceChannel first (folder);
+    juce::StringArray received;
+    ASSERT_TRUE (first.startListening ([&] (const juce::String& line) { received.add (line); }));
+
+    const std::string message = "zantor-layra 1\ngave up";
+    const int gaveUp = connectRaw (first.getSocketFile());
+    ASSERT_GE (gaveUp, 0);
+    ASSERT_EQ (::send (gaveUp, message.data(), message.size(), MSG_NOSIGNAL), (ssize_t) message.size());
+    ::close (gaveUp);
+
+    InstanceChannel second (folder);
+    EXPECT_TRUE (second.sendToRunningInstance ("still waiting"));
+    ASSERT_TRUE (waitFor ([&] { return received.contains ("still waiting"); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (received, juce::StringArray ("still waiting"));
+}
+
 TEST_F (InstanceChannelTest, SilentClientsAreDroppedAndTheirNumberIsBounded)
 {
     InstanceChannel first (folder);
