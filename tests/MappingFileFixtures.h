@@ -28,6 +28,20 @@ inline std::vector<FileControl> defaultMcpFileControls()
     return controls;
 }
 
+// The 89 controls of the User Define (HUI) default map, as a file holds them.
+inline std::vector<FileControl> defaultHuiFileControls()
+{
+    std::vector<FileControl> controls;
+
+    for (int id = 1; id <= 89; ++id)
+    {
+        const auto d = Expected::usrdefHuiDefault (id); // value, zone, port byte
+        controls.push_back ({ id, "cc", 1, d[0], 127, d[1], d[2] });
+    }
+
+    return controls;
+}
+
 // Writes a mapping file by hand, as another program or an older version might.
 inline void writeMapFile (const juce::File& file, const juce::String& mode, const std::vector<FileControl>& controls,
                           int protocol = -1)

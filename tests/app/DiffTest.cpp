@@ -1,39 +1,9 @@
 #include "TestSupport.h"
 #include "MappingFileFixtures.h"
 
-#include "app/LayraCli.h"
+#include "CliRun.h"
 
 #include <functional>
-
-namespace
-{
-    struct CliRun
-    {
-        int status = -1;
-        juce::String out, err;
-    };
-
-    CliRun runHere (const juce::StringArray& args)
-    {
-        juce::MemoryOutputStream out, err;
-        CliRun r;
-        r.status = runLayraCli (args, out, err);
-        r.out = out.toString();
-        r.err = err.toString();
-        return r;
-    }
-
-    std::vector<FileControl> huiControls()
-    {
-        std::vector<FileControl> controls;
-        for (int id = 1; id <= 89; ++id)
-        {
-            const auto d = Expected::usrdefHuiDefault (id);
-            controls.push_back ({ id, "cc", 1, d[0], 127, d[1], d[2] });
-        }
-        return controls;
-    }
-}
 
 class Diff : public StoreTest
 {
@@ -61,7 +31,7 @@ protected:
 TEST_F (Diff, EachEditIsNamedControlByControl)
 {
     const auto mcp = defaultMcpFileControls();
-    const auto hui = huiControls();
+    const auto hui = defaultHuiFileControls();
 
     struct Edit
     {
@@ -159,7 +129,7 @@ TEST_F (Diff, EachEditIsNamedControlByControl)
 
 TEST_F (Diff, SameMapsPrintNothing)
 {
-    auto a = write ("a.layra", "pro-tools", huiControls());
+    auto a = write ("a.layra", "pro-tools", defaultHuiFileControls());
     auto b = tempFile ("b.layra");
     ASSERT_TRUE (a.copyFileTo (b));
 

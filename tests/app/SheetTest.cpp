@@ -1,7 +1,7 @@
 #include "editor/EditorTestFixture.h"
 #include "MappingFileFixtures.h"
 
-#include "app/LayraCli.h"
+#include "CliRun.h"
 #include "editor/DesktopOpen.h"
 #include "editor/SheetPicture.h"
 #include "link/MapSheet.h"
@@ -12,23 +12,6 @@
 
 namespace
 {
-    struct CliRun
-    {
-        int status = -1;
-        juce::String out, err;
-    };
-
-    // The commands in this process.
-    CliRun runHere (const juce::StringArray& args)
-    {
-        juce::MemoryOutputStream out, err;
-        CliRun r;
-        r.status = runLayraCli (args, out, err);
-        r.out = out.toString();
-        r.err = err.toString();
-        return r;
-    }
-
     // The real program, in a process of its own (its own model tables and jog page).
     int runTool (const juce::StringArray& args, juce::String* output = nullptr)
     {
@@ -77,12 +60,7 @@ namespace
             return;
         }
 
-        std::vector<FileControl> controls;
-        for (int id = 1; id <= 89; ++id)
-        {
-            const auto d = Expected::usrdefHuiDefault (id); // value, zone, port byte
-            controls.push_back ({ id, "cc", 1, d[0], 127, d[1], d[2] });
-        }
+        auto controls = defaultHuiFileControls();
 
         controls[16] = { 17, "cc", 1, 44, 127, 3, 67 };  // strip 1 mute: zone 3 port 3, the SOLO4 pair
         controls[48] = { 49, "cc", 1, 0, 127, 14, 65 };  // lock key

@@ -30,6 +30,18 @@ focus "$WIN"
 
 step_button() { xdotool mousemove --window "$WIZ" $((17 + 96 * $1 + 45)) 102 click 1; }
 
+# Clicks a step's button until the window it opens is shown (its id printed): a step
+# still finishing takes no clicks, which under load can last a few seconds.
+step_until() {
+    local w=""
+    for _ in $(seq 1 10); do
+        step_button "$1"
+        w=$(wait_window "$2" 30 || true)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+
 # Confirms a chooser ("OK" sits in the 30-pixel strip at the bottom, 90..190 across).
 choose_ok() {
     local dlg
@@ -69,13 +81,7 @@ run_wizard() {
     wait_file_text "$LAYRA_VIRTUAL_UNIT/state" upgrade 50 || fail "Erase did not restart the unit into its upgrade mode"
     # Erase waits a moment for the unit to restart and takes no clicks meanwhile: click
     # Activate until its chooser appears.
-    local chooser=""
-    for _ in $(seq 1 10); do
-        step_button 2
-        chooser=$(wait_window "Choose Your Orvex Device" 10 || true)
-        [ -n "$chooser" ] && break
-    done
-    [ -n "$chooser" ] || fail "Activate did not open its chooser"
+    step_until 2 "Choose Your Orvex Device" >/dev/null || fail "Activate did not open its chooser"
     choose_ok "Choose Your Orvex Device"
     note "activated"
 
@@ -86,10 +92,9 @@ run_wizard() {
         wait_name "$WIZ" "Firmware Upgrade [M]" || fail "M did not switch to manual mode ($(xdotool getwindowname "$WIZ"))"
     fi
 
-    step_button 3
     if [ "$manual" = yes ]; then
         local fc
-        fc=$(wait_window "Choose The Firmware File" 100) || fail "no file chooser"
+        fc=$(step_until 3 "Choose The Firmware File") || fail "no file chooser"
         focus "$fc"
         # The toolkit's own chooser (no desktop dialog under Xvfb): type into its file box.
         local size fw fh
@@ -106,6 +111,7 @@ run_wizard() {
         done
         [ "$accepted" = yes ] || fail "the file chooser stayed open"
     else
+        step_until 3 "Firmware Version" >/dev/null || fail "no 'Firmware Version' chooser"
         choose_ok "Firmware Version"
         wait_download "zantor_m+_v2.0.bin"
     fi
