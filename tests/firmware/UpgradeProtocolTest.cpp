@@ -192,6 +192,16 @@ namespace
         f = {}; f.replyDelayMs = 300;
         cases.push_back ({ "every reply 300 ms late", f, "", 6 * 300 * 0.95 });
 
+        // Replies that come, but after the wait for them has ended: the connect wait (180
+        // slices) is over before the first reply; with 5 s replies the write phase's shared
+        // slice counter passes 180 early in the first block's wait, whose second phase
+        // (30 slices) ends long before the reply.
+        f = {}; f.replyDelayMs = 6500;
+        cases.push_back ({ "every reply 6.5 s late", f, "Could not connect to hardware", 180 * 33 * 0.95 });
+
+        f = {}; f.replyDelayMs = 5000;
+        cases.push_back ({ "every reply 5 s late", f, "Could not write new firmware", 2 * 5000 + 100 + 59 * 33 * 0.9 });
+
         f = {}; f.silentReset = true;
         cases.push_back ({ "silent at reset", f,
                            "Your firmware has been upgraded! Power off your unit and wait for 5 seconds, then turn back on for changes to take effect",
