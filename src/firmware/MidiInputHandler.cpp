@@ -115,7 +115,7 @@ namespace orvex
     }
 
     void MidiInputHandler::sendFrame (const juce::uint8* bytes, int count, double pauseBefore, double pauseAfter,
-                                                                std::atomic<bool>& reply)
+                                      std::atomic<bool>& reply)
     {
         // Each byte waits pauseBefore, and the pause after the byte before it, counted from
         // when that byte went out.
