@@ -1,5 +1,7 @@
 #include "UpgradeProtocol.h"
 
+#include "link/MidiPorts.h"
+
 namespace orvex
 {
     juce::MidiMessage createUpgradeModeRequest (ModelId model, int length)
@@ -76,5 +78,22 @@ namespace orvex
     juce::MidiMessage byteMessage (juce::uint8 byte)
     {
         return juce::MidiMessage (0x9F, (byte >> 4) & 15, byte & 15);
+    }
+
+    juce::StringArray getMidiDeviceNames (bool outputs)
+    {
+        auto& ports = MidiPorts::get();
+        juce::StringArray names;
+
+        for (auto& name : outputs ? ports.getOutputNames() : ports.getInputNames())
+            if (name.trim().isNotEmpty() && ! names.contains (name) && isUpgradePortName (name, false))
+                names.add (name);
+
+        return names;
+    }
+
+    bool isUpgradePortName (const juce::String& name, bool strict)
+    {
+        return ! strict || name.contains (upgradeModePortWords);
     }
 }

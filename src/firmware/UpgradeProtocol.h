@@ -46,4 +46,13 @@ namespace orvex
 
     // One frame byte as its note-on message.
     juce::MidiMessage byteMessage (juce::uint8 byte);
+
+    // The words in the port name of a unit in its upgrade mode.
+    constexpr const char* upgradeModePortWords = "Orvex firmware upgrade";
+
+    // MIDI output (true) or input (false) port names: no duplicates, no blank names.
+    juce::StringArray getMidiDeviceNames (bool outputs);
+
+    // With strict, whether the name is the one a unit in upgrade mode shows.
+    bool isUpgradePortName (const juce::String& name, bool strict);
 }

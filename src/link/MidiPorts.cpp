@@ -135,8 +135,3 @@ std::unique_ptr<MidiInputPort> CombinedMidiPorts::openInput (const juce::String&
     return second->openInput (name, callback);
 }
 
-//==============================================================================
-void pauseFor (double milliseconds)
-{
-    Pacing::pauseFor (milliseconds);
-}

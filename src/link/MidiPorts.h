@@ -74,6 +74,3 @@ private:
     std::shared_ptr<MidiPorts> second;
 };
 
-// Waits at least the given time, ended against the high-resolution clock: a plain sleep
-// overshoots, and the overshoot adds up over many pauses.
-void pauseFor (double milliseconds);

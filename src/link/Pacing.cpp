@@ -1,5 +1,7 @@
 #include "Pacing.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -123,6 +125,25 @@ void pauseFor (double milliseconds)
 {
     if (milliseconds > 0.0)
         waitUntil (Clock::now() + fromMs (milliseconds));
+}
+
+void keepMessagesFlowing (double milliseconds, const std::function<bool()>& done)
+{
+    const auto isDone = [&done] { return done != nullptr && done(); };
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    const bool onMessageThread = mm != nullptr && mm->isThisTheMessageThread();
+
+    for (auto now = juce::Time::getMillisecondCounterHiRes(); now < end && ! isDone(); now = juce::Time::getMillisecondCounterHiRes())
+    {
+        // Without a condition to watch, one run of the loop covers the rest of the time.
+        const auto step = done != nullptr ? 1 : juce::jmax (1, (int) (end - now));
+
+        if (onMessageThread)
+            mm->runDispatchLoopUntil (step);
+        else
+            juce::Thread::sleep (step);
+    }
 }
 
 //==============================================================================

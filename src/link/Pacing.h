@@ -12,6 +12,7 @@
 #include <juce_core/juce_core.h>
 
 #include <chrono>
+#include <functional>
 
 namespace Pacing
 {
@@ -20,8 +21,13 @@ namespace Pacing
     // Returns at the deadline or just after it, never before.
     void waitUntil (Clock::time_point deadline);
 
-    // Waits the given time from now.
+    // Waits the given time from now: the exact pauses between the messages sent to the unit.
     void pauseFor (double milliseconds);
+
+    // Waits up to the given time with the message loop running, so that windows paint and
+    // clicks arrive meanwhile; ends early once done() says so (checked every millisecond).
+    // Off the message thread it sleeps instead.
+    void keepMessagesFlowing (double milliseconds, const std::function<bool()>& done = {});
 
     inline Clock::duration fromMs (double milliseconds)
     {

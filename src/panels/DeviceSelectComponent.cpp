@@ -1,4 +1,5 @@
 #include "DeviceSelectComponent.h"
+#include "firmware/UpgradeProtocol.h"
 #include "link/MidiPorts.h"
 
 bool isUnitPortName (const juce::String& name)
@@ -20,11 +21,41 @@ juce::StringArray getUnitPortNames()
     return names;
 }
 
-DeviceSelectComponent::DeviceSelectComponent()
+void layOutChooser (juce::Component& chooser, juce::ComboBox& list, juce::Button& ok, juce::Button& cancel)
+{
+    const auto w = chooser.getWidth();
+    const auto h = chooser.getHeight();
+    list.setBounds (8, h / 2 - 24, w - 16, 24);
+
+    auto strip = chooser.getLocalBounds().removeFromBottom (30);
+    strip = strip.withSize (strip.getWidth() - 10, strip.getHeight() - 10);
+    cancel.setBounds (strip.removeFromRight (100));
+    ok.setBounds (strip.removeFromRight (100));
+}
+
+//==============================================================================
+DeviceSelectComponent::Setup DeviceSelectComponent::editorPorts()
+{
+    return { getUnitPortNames(), "Connect", isUnitPortName, noUnitText, false, 0 };
+}
+
+// The wizard lists every MIDI input (the unit is identified by its name afterwards), takes
+// whatever is chosen, even nothing, and pauses before Cancel closes.
+DeviceSelectComponent::Setup DeviceSelectComponent::upgraderPorts()
+{
+    return { orvex::getMidiDeviceNames (false), "OK",
+             [] (const juce::String& name) { return orvex::isUpgradePortName (name, false); },
+             {}, true, 300 };
+}
+
+DeviceSelectComponent::DeviceSelectComponent() : DeviceSelectComponent (editorPorts()) {}
+
+DeviceSelectComponent::DeviceSelectComponent (Setup s) : setup (std::move (s))
 {
     setName ("DeviceSelectComponent");
+    connectButton.setButtonText (setup.confirmText);
 
-    portList.addItemList (getUnitPortNames(), 1);
+    portList.addItemList (setup.names, 1);
     portList.setSelectedItemIndex (0, juce::dontSendNotification);
     selectedName = portList.getText();
 
@@ -32,10 +63,10 @@ DeviceSelectComponent::DeviceSelectComponent()
     addAndMakeVisible (cancelButton);
     addAndMakeVisible (connectButton);
 
-    // An empty list says why, and Connect has nothing to do.
-    if (portList.getNumItems() == 0)
+    // An empty list says why, and the confirming button has nothing to do.
+    if (portList.getNumItems() == 0 && setup.emptyText.isNotEmpty())
     {
-        emptyNote.setText (noUnitText, juce::dontSendNotification);
+        emptyNote.setText (setup.emptyText, juce::dontSendNotification);
         emptyNote.setJustificationType (juce::Justification::centred);
         emptyNote.setFont (juce::Font (13.0f));
         addAndMakeVisible (emptyNote);
@@ -53,6 +84,9 @@ DeviceSelectComponent::~DeviceSelectComponent() = default;
 
 void DeviceSelectComponent::resized()
 {
+    if (setup.buttonsAtRight)
+        return layOutChooser (*this, portList, connectButton, cancelButton);
+
     portList.setBounds (8, getHeight() / 2 - 24, getWidth() - 16, 24);
     emptyNote.setBounds (8, 8, getWidth() - 16, portList.getY() - 12);
 
@@ -70,14 +104,19 @@ void DeviceSelectComponent::buttonClicked (juce::Button* button)
 {
     auto* dialog = findParentComponentOfClass<juce::DialogWindow>();
 
+    if (dialog == nullptr)
+        return;
+
     if (button == &cancelButton)
     {
-        if (dialog != nullptr)
-            dialog->closeButtonPressed();
+        if (setup.cancelPauseMs > 0)
+            juce::Thread::sleep (setup.cancelPauseMs);
+
+        dialog->closeButtonPressed();
     }
     else if (button == &connectButton)
     {
-        if (isUnitPortName (portList.getText()) && dialog != nullptr)
+        if (setup.accepts == nullptr || setup.accepts (portList.getText()))
             dialog->exitModalState (1);
     }
 }

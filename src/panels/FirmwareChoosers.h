@@ -1,43 +1,12 @@
 #pragma once
 
-// The wizard's two small choosers: which MIDI port is the unit, and which firmware
-// version to install.
+// The wizard's version chooser: which firmware of the server's catalogue to install. (Its
+// port chooser is the program's DeviceSelectComponent.)
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orvex
 {
-    // MIDI output (true) or input (false) port names: no duplicates, no blank names.
-    juce::StringArray getMidiDeviceNames (bool outputs);
-
-    // With strict, whether the name is the one a unit in upgrade mode shows.
-    bool isUpgradePortName (const juce::String& name, bool strict);
-
-    class DeviceSelectComponent : public juce::Component,
-                                  public juce::Button::Listener,
-                                  public juce::ComboBox::Listener
-    {
-    public:
-        DeviceSelectComponent();
-        ~DeviceSelectComponent() override;
-
-        juce::String getSelectedDeviceName() const { return selectedName; }
-
-        void resized() override;
-        void buttonClicked (juce::Button*) override;
-        void comboBoxChanged (juce::ComboBox*) override;
-
-    private:
-        juce::String selectedName;
-
-    public:
-        juce::ComboBox portList;
-        juce::TextButton cancelButton, okButton;
-
-    private:
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceSelectComponent)
-    };
-
     class FirmwareSelectComponent : public juce::Component,
                                     public juce::Button::Listener,
                                     public juce::ComboBox::Listener
@@ -61,7 +30,4 @@ namespace orvex
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FirmwareSelectComponent)
     };
-
-    // The shared layout of both choosers.
-    void layOutChooser (juce::Component& chooser, juce::ComboBox& list, juce::Button& ok, juce::Button& cancel);
 }

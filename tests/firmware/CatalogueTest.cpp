@@ -4,6 +4,7 @@
 #include "firmware/TestHttpServer.h"
 
 #include "panels/FirmwareChoosers.h"
+#include "panels/DeviceSelectComponent.h"
 #include "firmware/FirmwareServer.h"
 #include "panels/FirmwareUpgradeComponent.h"
 #include "link/VirtualMidiBus.h"
@@ -521,19 +522,20 @@ TEST (FirmwareChoosers, PortNamesAndLayouts)
     EXPECT_FALSE (isUpgradePortName ("orvex firmware upgrade", true));
     EXPECT_TRUE (isUpgradePortName ("anything", false));
 
-    DeviceSelectComponent chooser;
+    ::DeviceSelectComponent chooser (::DeviceSelectComponent::upgraderPorts());
     EXPECT_EQ (chooser.getName(), "DeviceSelectComponent");
     EXPECT_EQ (chooser.getSelectedDeviceName(), "Zantor M+");
     EXPECT_EQ (chooser.portList.getItemId (1), 2);
     EXPECT_EQ (chooser.portList.getBounds(), juce::Rectangle<int> (8, 76, 284, 24));
-    EXPECT_EQ (chooser.okButton.getBounds(), juce::Rectangle<int> (90, 170, 100, 20));
+    EXPECT_EQ (chooser.connectButton.getButtonText(), "OK");
+    EXPECT_EQ (chooser.connectButton.getBounds(), juce::Rectangle<int> (90, 170, 100, 20));
     EXPECT_EQ (chooser.cancelButton.getBounds(), juce::Rectangle<int> (190, 170, 100, 20));
     chooser.portList.setSelectedItemIndex (1, juce::sendNotificationSync);
     EXPECT_EQ (chooser.getSelectedDeviceName(), "USB Audio Device");
 
     // No input port at all: an empty list and an empty name.
     MidiPorts::set (std::make_unique<VirtualMidiBus>());
-    DeviceSelectComponent empty;
+    ::DeviceSelectComponent empty (::DeviceSelectComponent::upgraderPorts());
     EXPECT_EQ (empty.portList.getNumItems(), 0);
     EXPECT_EQ (empty.getSelectedDeviceName(), "");
     MidiPorts::set (nullptr);
@@ -581,7 +583,7 @@ TEST (FirmwareChoosers, ButtonsEndTheirDialogs)
     for (int which = 0; which < 4; ++which)
     {
         Dialog window;
-        juce::Component* content = which < 2 ? (juce::Component*) new DeviceSelectComponent()
+        juce::Component* content = which < 2 ? (juce::Component*) new ::DeviceSelectComponent (::DeviceSelectComponent::upgraderPorts())
                                               : (juce::Component*) new FirmwareSelectComponent (catalogue);
         window.setContentOwned (content, true);
         window.setVisible (true);
@@ -591,7 +593,7 @@ TEST (FirmwareChoosers, ButtonsEndTheirDialogs)
 
         const bool ok = which % 2 == 0;
         juce::Button* button = nullptr;
-        if (auto* d = dynamic_cast<DeviceSelectComponent*> (content)) button = ok ? &d->okButton : &d->cancelButton;
+        if (auto* d = dynamic_cast<::DeviceSelectComponent*> (content)) button = ok ? &d->connectButton : &d->cancelButton;
         if (auto* f = dynamic_cast<FirmwareSelectComponent*> (content)) button = ok ? &f->okButton : &f->cancelButton;
 
         button->triggerClick();

@@ -1,12 +1,12 @@
 #pragma once
 
-// A wizard and the virtual unit behind in-process MIDI ports, with dialogs answered by
-// the test and the write-phase throttle off.
+// The wizard's engine and the virtual unit behind in-process MIDI ports, with the wizard's
+// questions answered by a script and the write-phase throttle off.
 
 #include "TestSupport.h"
-#include "ScriptedDialogs.h"
+#include "firmware/ScriptedPrompts.h"
 
-#include "panels/FirmwareUpgradeComponent.h"
+#include "firmware/UpgradeWizard.h"
 #include "link/VirtualUnit.h"
 
 using namespace orvex;
@@ -14,18 +14,16 @@ using namespace orvex;
 class Upgrade : public StoreTest
 {
 protected:
-    ScopedScriptedDialogs dialogs;
-    std::shared_ptr<VirtualMidiBus> bus = std::make_shared<VirtualMidiBus>();
+    ScriptedPrompts prompts;
+    std::shared_ptr<VirtualMidiBus> bus;
     std::unique_ptr<VirtualZantorUnit> unit;
-    std::unique_ptr<FirmwareUpgradeComponent> wizard;
+    std::unique_ptr<UpgradeWizard> wizard;
 
     void SetUp() override
     {
         StoreTest::SetUp();
-        unit = std::make_unique<VirtualZantorUnit> (bus, 156);
-        MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
         setThrottleOperatingSystem ((int) juce::SystemStats::Windows + 1); // no throttle: quick tests
-        wizard = std::make_unique<FirmwareUpgradeComponent> (156, false);
+        startAfresh();
     }
 
     void TearDown() override
@@ -37,6 +35,19 @@ protected:
         StoreTest::TearDown();
     }
 
+    // A new unit in its normal mode and a wizard just opened for the Zantor M+.
+    void startAfresh (bool serverMode = false)
+    {
+        wizard.reset();
+        MidiPorts::set (nullptr);
+        unit.reset();
+        bus = std::make_shared<VirtualMidiBus>();
+        unit = std::make_unique<VirtualZantorUnit> (bus, 156);
+        MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
+        prompts = ScriptedPrompts();
+        wizard = std::make_unique<UpgradeWizard> (156, serverMode, prompts);
+    }
+
     juce::MemoryBlock imageOf (int size, int seed = 1)
     {
         juce::MemoryBlock block ((size_t) size);
@@ -45,7 +56,7 @@ protected:
         return block;
     }
 
-    FirmwareUpgradeComponent::MidiInputHandler& readyLink (const juce::MemoryBlock& image)
+    MidiInputHandler& readyLink (const juce::MemoryBlock& image)
     {
         unit->enterUpgradeMode();
         auto& link = wizard->getOrCreateLink();

@@ -1,478 +1,381 @@
-#include "TestSupport.h"
+// The firmware wizard's steps, button states, texts, waits and closing rules, against the
+// wizard object with its questions answered by a script (no window, no real waits).
+
 #include "PanelTestHelpers.h"
-#include "ScriptedDialogs.h"
 #include "firmware/UpgradeFixture.h"
 
-#include "editor/ContentComponent.h"
-#include "panels/FirmwareChoosers.h"
-#include "panels/FirmwareUpgradeComponent.h"
-#include "link/VirtualUnit.h"
-
-using namespace orvex;
+namespace
+{
+    // A unit whose ports are listed but never open.
+    struct PortsThatDoNotOpen final : MidiPorts
+    {
+        juce::StringArray getOutputNames() override { return { "Zantor M+ Port" }; }
+        juce::StringArray getInputNames() override  { return { "Zantor M+ Port" }; }
+        std::unique_ptr<MidiOutputPort> openOutput (const juce::String&) override { return nullptr; }
+        std::unique_ptr<MidiInputPort> openInput (const juce::String&, juce::MidiInputCallback*) override { return nullptr; }
+    };
+}
 
 class Wizard : public Upgrade
 {
 protected:
-    juce::String portToChoose;
-
     void SetUp() override
     {
         setForceModel (false);
         Upgrade::SetUp();
-
-        // The port choosers pick the port the test names; cancelled when it names none.
-        dialogs->onModal = [this] (juce::Component& content, const juce::String&)
-        {
-            if (auto* chooser = dynamic_cast<orvex::DeviceSelectComponent*> (&content))
-            {
-                for (int i = 0; i < chooser->portList.getNumItems(); ++i)
-                    if (chooser->portList.getItemText (i) == portToChoose)
-                        chooser->portList.setSelectedItemIndex (i, juce::sendNotificationSync);
-
-                return portToChoose.isNotEmpty() ? 1 : 0;
-            }
-
-            return 0;
-        };
     }
 
-    std::vector<bool> enabled()
+    void TearDown() override
     {
-        std::vector<bool> e;
-        for (int i = 0; i < 5; ++i)
-            e.push_back (wizard->getStepButton (i).isEnabled());
-        return e;
+        Upgrade::TearDown();
+        setForceModel (false);
     }
 
-    void expectState (int step, double progressValue, std::vector<bool> buttons)
+    // The step buttons that take clicks, as "CEALU" with a dash for each that does not.
+    juce::String buttons() const
     {
-        EXPECT_EQ (wizard->getCurrentStep(), step);
-        EXPECT_DOUBLE_EQ (wizard->getProgress(), progressValue);
-        EXPECT_EQ (enabled(), buttons);
+        juce::String s;
+        for (int i = 0; i < UpgradeWizard::numSteps; ++i)
+            s << (wizard->isStepEnabled (i) ? juce::String::charToString ("CEALU"[i]) : "-");
+        return s;
     }
 
     juce::File firmwareFile (const juce::String& name, int size)
     {
         auto f = tempFile (name);
-        juce::MemoryBlock data ((size_t) size);
-        juce::Random (3).fillBitsRandomly (data.getData(), data.getSize());
+        const auto data = imageOf (size, 3);
         f.replaceWithData (data.getData(), data.getSize());
         return f;
     }
+
+    // The steps up to a ready upgrade-mode link: Connect with the unit, Erase, Activate.
+    void connectEraseActivate()
+    {
+        prompts.port = "Zantor M+ (virtual)";
+        wizard->connectClicked();
+        wizard->eraseClicked();
+        prompts.port = VirtualZantorUnit::upgradePortName;
+        wizard->activateClicked();
+    }
 };
 
-TEST_F (Wizard, LabelsButtonsAndLayout)
+TEST_F (Wizard, ButtonStatesAndTextsAfterEachEvent)
 {
-    auto& w = *wizard;
-    EXPECT_EQ (w.getWidth(), 514);
-    EXPECT_EQ (w.getHeight(), 464);
-    EXPECT_EQ (w.getStatusText(), "Upgrade Progress");
-    EXPECT_EQ (w.getStatusLabel().getBounds(), juce::Rectangle<int> (0, 10, 514, 20));
-    EXPECT_EQ (w.getProgressBar().getBounds(), juce::Rectangle<int> (40, 36, 434, 24));
-    EXPECT_EQ (w.getProgressBar().findColour (juce::ProgressBar::foregroundColourId), juce::Colours::skyblue);
+    const juce::String notUpgradable = "info box \"Firmware Upgrade\": This device is not able to be upgraded by this software.";
+    const juce::String stepTwoLog[] = { "port chooser", "wait 1300" };
 
-    const char* names[] = { "Connect", "Erase", "Activate", "Load File", "Upgrade" };
-    for (int i = 0; i < 5; ++i)
+    struct Row
     {
-        EXPECT_EQ (w.getStepButton (i).getButtonText(), names[i]);
-        EXPECT_EQ (w.getStepButton (i).getBounds(), juce::Rectangle<int> (17 + 96 * i, 92, 90, 20));
-        EXPECT_EQ (w.getStepTitle (i).getText(), "Step " + juce::String (i + 1));
-        EXPECT_EQ (w.getStepTitle (i).getBounds(), juce::Rectangle<int> (17 + 96 * i, 66, 90, 20));
-        EXPECT_EQ (w.getStepCaption (i).getText(), "Step " + juce::String (i + 1) + ":");
-        EXPECT_EQ (w.getStepInstruction (i).getJustificationType(), juce::Justification::topLeft);
-        EXPECT_FLOAT_EQ (w.getStepInstruction (i).getMinimumHorizontalScale(), 1.0f);
-        EXPECT_EQ (w.getStepTitle (i).findColour (juce::Label::textColourId), juce::Colours::black);
-    }
+        const char* event;
+        std::function<void()> run;
+        int step;
+        double progress;
+        const char* buttons;
+        const char* title;
+        juce::StringArray log;
+    };
 
-    const int rows[] = { 130, 242, 298, 354, 410 };
-    for (int i = 0; i < 5; ++i)
+    const Row rows[] =
     {
-        EXPECT_EQ (w.getStepCaption (i).getBounds(), juce::Rectangle<int> (17, rows[i], 70, 20));
-        EXPECT_EQ (w.getStepInstruction (i).getBounds(), juce::Rectangle<int> (93, rows[i], 407, 50));
+        { "wizard opened", [] {}, -1, 0.0, "C----", "Firmware Upgrade", {} },
+
+        { "Connect: model identified", [&] { prompts.port = "Zantor M+ (virtual)"; wizard->connectClicked(); },
+          0, 0.2, "CE---", "Firmware Upgrade: Zantor M+", { "port chooser" } },
+
+        { "Connect: cancelled", [&] { prompts.cancelPort = true; wizard->connectClicked(); },
+          -1, 0.0, "C----", "Firmware Upgrade", { "port chooser" } },
+
+        { "Connect: not identified", [&] { bus->addInputPort ("USB Audio Device"); prompts.port = "USB Audio Device"; wizard->connectClicked(); },
+          -1, 0.0, "C----", "Firmware Upgrade", { "port chooser", notUpgradable } },
+
+        { "Connect: a unit already in upgrade mode", [&] { bus->addInputPort ("orvex firmware upgrade"); prompts.port = "orvex firmware upgrade"; wizard->connectClicked(); },
+          -1, 0.0, "C----", "Firmware Upgrade",
+          { "port chooser", "info box \"Firmware Upgrade\": It looks like your device is already in firmware upgrade mode. \nPlease turn off and turn on the device and try again." } },
+
+        { "Connect: not identified, model forced by T", [&] { wizard->toggleForceModel(); bus->addInputPort ("USB Audio Device"); prompts.port = "USB Audio Device"; wizard->connectClicked(); },
+          0, 0.2, "CE---", "Firmware Upgrade: Zantor M+", { "port chooser" } },
+
+        { "Erase: request sent", [&] { prompts.port = "Zantor M+ (virtual)"; wizard->connectClicked(); wizard->eraseClicked(); },
+          1, 0.4, "CEA--", "Firmware Upgrade: Zantor M+", { stepTwoLog[0], stepTwoLog[1] } },
+
+        { "Erase: port did not open", [&] { MidiPorts::set (std::make_unique<PortsThatDoNotOpen>()); prompts.port = "Zantor M+ Port"; wizard->connectClicked(); wizard->eraseClicked(); },
+          0, 0.2, "CE---", "Firmware Upgrade: Zantor M+", { "port chooser" } },
+
+        { "Erase: clicked again, the unit has restarted", [&] { prompts.port = "Zantor M+ (virtual)"; wizard->connectClicked(); wizard->eraseClicked(); wizard->eraseClicked(); },
+          1, 0.4, "CEA--", "Firmware Upgrade: Zantor M+",
+          { stepTwoLog[0], stepTwoLog[1], "warning box \"Step 2\": The port \"Zantor M+ (virtual)\" is gone. If the unit has restarted into its upgrade mode, go on with Activate; otherwise Connect again." } },
+
+        { "Activate: ports open", [&] { connectEraseActivate(); },
+          2, 0.6, "-EAL-", "Firmware Upgrade: Zantor M+", { stepTwoLog[0], stepTwoLog[1], "wait 500", "port chooser" } },
+
+        { "Activate: cancelled", [&] { connectEraseActivate(); prompts.cancelPort = true; wizard->activateClicked(); },
+          1, 0.4, "CEA--", "Firmware Upgrade: Zantor M+", { stepTwoLog[0], stepTwoLog[1], "wait 500", "port chooser", "wait 500", "port chooser" } },
+
+        { "Activate: not the upgrade-mode port", [&] { prompts.port = "Zantor M+ (virtual)"; wizard->connectClicked(); wizard->eraseClicked(); wizard->activateClicked(); },
+          1, 0.4, "CEA--", "Firmware Upgrade: Zantor M+",
+          { stepTwoLog[0], stepTwoLog[1], "wait 500", "port chooser", "warning box \"Step 3\": Please select the unit \"Orvex firmware upgrade\"" } },
+
+        { "Activate: the ports do not open", [&] { bus->addInputPort ("Stale Orvex firmware upgrade"); prompts.port = "Zantor M+ (virtual)"; wizard->connectClicked(); wizard->eraseClicked();
+                                                   prompts.port = "Stale Orvex firmware upgrade"; wizard->activateClicked(); },
+          1, 0.4, "CEA--", "Firmware Upgrade: Zantor M+",
+          { stepTwoLog[0], stepTwoLog[1], "wait 500", "port chooser", "info box \"Midi Device\": Could not open the selected MIDI input device: Stale Orvex firmware upgrade" } },
+
+        { "Load File: image loaded", [&] { connectEraseActivate(); prompts.log.clear(); prompts.file = firmwareFile ("zantor_m+_v2.00.bin", 2048); wizard->loadFirmwareClicked(); },
+          3, 0.8, "--ALU", "Firmware Upgrade: Zantor M+", { "file chooser \"Choose The Firmware File\" *.bin at \"\"" } },
+
+        { "Load File: not this model's file", [&] { prompts.file = firmwareFile ("zantor_x+_v1.bin", 1024); wizard->loadFirmwareClicked(); },
+          2, 0.6, "--AL-", "Firmware Upgrade",
+          { "file chooser \"Choose The Firmware File\" *.bin at \"\"", "warning box \"Load File\": Not the matching firmware!" } },
+
+        { "Load File: cancelled, the chooser starts at the last file", [&] { prompts.file = firmwareFile ("zantor_m+_v2.00.bin", 2048); wizard->loadFirmwareClicked();
+                                                                             prompts.file = juce::File(); wizard->loadFirmwareClicked(); },
+          2, 0.6, "--AL-", "Firmware Upgrade",
+          { "file chooser \"Choose The Firmware File\" *.bin at \"\"", "file chooser \"Choose The Firmware File\" *.bin at \"zantor_m+_v2.00.bin\"" } },
+
+        { "Upgrade: finished", [&] { connectEraseActivate(); prompts.file = firmwareFile ("zantor_m+_v2.00.bin", 2048); wizard->loadFirmwareClicked();
+                                     prompts.log.clear(); wizard->upgradeClicked(); },
+          -1, 0.0, "C----", "Firmware Upgrade: Zantor M+",
+          { "wait 800", "info box \"Firmware Upgrade Success\": Your firmware has been upgraded!", "wait 600", "wait 300", "wait 600" } },
+
+        { "Upgrade: failed", [&] { wizard->upgradeClicked(); },
+          -1, 0.0, "C----", "Firmware Upgrade",
+          { "wait 800", "warning box \"Firmware Upgrade Error\": No MIDI input device is open", "wait 300", "wait 600" } },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.event);
+        startAfresh();
+        setForceModel (false);
+        row.run();
+
+        EXPECT_EQ (wizard->getCurrentStep(), row.step);
+        EXPECT_DOUBLE_EQ (wizard->getProgress(), row.progress);
+        EXPECT_EQ (buttons(), row.buttons);
+        EXPECT_EQ (wizard->getTitle(), row.title);
+        EXPECT_EQ (prompts.log, row.log) << prompts.log.joinIntoString ("\n");
+        EXPECT_FALSE (wizard->isBusy());
     }
-    EXPECT_EQ (w.getNoteCaption().getBounds(), juce::Rectangle<int> (17, 186, 70, 20));
-    EXPECT_EQ (w.getNoteText().getBounds(), juce::Rectangle<int> (93, 186, 407, 50));
-
-    EXPECT_EQ (w.getStepInstruction (0).getText(), "Please connect your Orvex device and click \"Connect\" button to create the connection.");
-    EXPECT_EQ (w.getStepInstruction (1).getText(), "Click \"Erase\" button to enter into \"Firmware upgrade mode\".");
-    EXPECT_EQ (w.getStepInstruction (2).getText(), "Click \"Activate\" button to activate the \"Firmware upgrade mode\".");
-    EXPECT_EQ (w.getStepInstruction (3).getText(), "Download the latest firmware on \"" + getMakerWebAddress()
-                                                       + "\", then click the \"Load File\" button to browse the firmware file.");
-    EXPECT_EQ (w.getStepInstruction (4).getText(), "Click \"Upgrade\" to start the file upload process.");
-    EXPECT_TRUE (w.getNoteText().getText().contains ("select \"USB Audio Device\" as the MIDI In/Out device"));
-
-    EXPECT_EQ (FirmwareUpgradeComponent::getStepName (3, true), "Select Version");
-    EXPECT_EQ (FirmwareUpgradeComponent::getStepName (7, true), "Invalid Step");
-    EXPECT_EQ (FirmwareUpgradeComponent::getStepInstructions (-1, true), "");
-    EXPECT_TRUE (FirmwareUpgradeComponent::getStepInstructions (3, true).startsWith ("Click \"Select Version\", the process"));
-
-    FirmwareUpgradeComponent server (161, true);
-    EXPECT_EQ (server.getStepButton (3).getButtonText(), "Select Version");
-    EXPECT_TRUE (server.getCatalogue().hasType ("firmwares"));
-
-    expectState (-1, 0.0, { true, false, false, false, false });
 }
 
-TEST_F (Wizard, TheWholeWayThroughWithTheVirtualUnit)
+TEST_F (Wizard, TheWholeWayThroughWritesTheImageIntoTheUnit)
 {
-    // Connect: the unit's port identifies the model.
-    portToChoose = "Zantor M+ (virtual)";
-    wizard->connectClicked();
-    EXPECT_EQ (wizard->getTitle(), "Firmware Upgrade: Zantor M+");
-    EXPECT_EQ (wizard->getModel(), 156);
-    expectState (0, 0.2, { true, true, false, false, false });
-
-    // Erase: the request goes out twice and the unit restarts in upgrade mode.
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    wizard->eraseClicked();
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 1300.0);
-    EXPECT_EQ (unit->getNumUpgradeRequests(), 1); // the second one meets a unit that has restarted
-    EXPECT_TRUE (unit->isInUpgradeMode());
-    expectState (1, 0.4, { true, true, true, false, false });
-
-    // Activate: the upgrade-mode port.
-    portToChoose = VirtualZantorUnit::upgradePortName;
-    wizard->activateClicked();
-    expectState (2, 0.6, { false, true, true, true, false });
+    connectEraseActivate();
+    EXPECT_EQ (unit->getNumUpgradeRequests(), 1); // the second request meets a unit that has restarted
+    EXPECT_EQ (wizard->getUpgradeDeviceName(), VirtualZantorUnit::upgradePortName);
     EXPECT_TRUE (wizard->getLink()->isOpen());
 
-    // Load File.
-    dialogs->fileToOpen = firmwareFile ("zantor_m+_v2.00.bin", 2048);
+    prompts.file = firmwareFile ("zantor_m+_v2.00.bin", 2048);
     wizard->loadFirmwareClicked();
-    expectState (3, 0.8, { false, false, true, true, true });
 
-    // Upgrade: nothing can be clicked while it runs; 100 % shows before it resets.
-    std::vector<bool> duringUpgrade;
+    // While it runs nothing takes clicks; the bar shows 100 % before the wizard resets.
+    juce::StringArray statuses;
+    wizard->onChange = [&] { if (! statuses.contains (wizard->getStatusText())) statuses.add (wizard->getStatusText()); };
+    prompts.log.clear();
+    juce::String buttonsAtSuccess;
     double progressAtSuccess = 0;
-    dialogs->onBox = [&] (const ScriptedDialogs::Shown& s)
+    prompts.onPrompt = [&] (const juce::String& entry)
     {
-        if (s.title == "Firmware Upgrade Success")
+        if (entry.contains ("Success"))
         {
+            buttonsAtSuccess = buttons();
             progressAtSuccess = wizard->getProgress();
-            duringUpgrade = enabled();
+            EXPECT_TRUE (wizard->isBusy());
+            wizard->stepClicked (0); // ignored while a step runs
         }
     };
 
     wizard->upgradeClicked();
-    EXPECT_EQ (duringUpgrade, (std::vector<bool> { false, false, false, false, false }));
-    EXPECT_EQ (dialogs->last()->title, "Firmware Upgrade Success");
-    EXPECT_EQ (dialogs->last()->message, "Your firmware has been upgraded!");
-    EXPECT_EQ (dialogs->last()->icon, juce::MessageBoxIconType::InfoIcon);
-    EXPECT_GE (juce::roundToInt (progressAtSuccess * 100.0), 100); // the bar shows 100 %
-    expectState (-1, 0.0, { true, false, false, false, false });
+    EXPECT_EQ (buttonsAtSuccess, "-----");
+    EXPECT_EQ (progressAtSuccess, 1.0);
+    EXPECT_EQ (statuses, (juce::StringArray { "Upgrade Progress", "Connecting...", "Erasing...", "Installing...", "Resetting...", "Firmware Upgrade" }));
+    EXPECT_FALSE (prompts.log.contains ("port chooser")); // the ignored Connect opened nothing
     EXPECT_EQ (wizard->getStatusText(), "Firmware Upgrade");
     EXPECT_EQ (wizard->getConnectDeviceName(), "");
+    EXPECT_EQ (wizard->getUpgradeDeviceName(), "");
     EXPECT_FALSE (wizard->getLink()->isOpen());
 
     EXPECT_EQ (unit->getNumUpgrades(), 1);
     juce::MemoryBlock served;
-    dialogs->fileToOpen.loadFileAsData (served);
+    prompts.file.loadFileAsData (served);
     EXPECT_EQ (unit->getWrittenImage(), served);
 }
 
-TEST_F (Wizard, ASecondEraseFindsThePortGoneAndSaysSo)
-{
-    portToChoose = "Zantor M+ (virtual)";
-    wizard->connectClicked();
-    wizard->eraseClicked();
-    ASSERT_TRUE (unit->isInUpgradeMode());
-    expectState (1, 0.4, { true, true, true, false, false });
-
-    // The second click of a double click: the unit has restarted, its port is gone.
-    wizard->eraseClicked();
-    EXPECT_EQ (dialogs->last()->title, "Step 2");
-    EXPECT_EQ (dialogs->last()->message, "The port \"Zantor M+ (virtual)\" is gone. If the unit has restarted into its upgrade "
-                                         "mode, go on with Activate; otherwise Connect again.");
-    expectState (1, 0.4, { true, true, true, false, false });
-
-    // And the way on is open.
-    portToChoose = VirtualZantorUnit::upgradePortName;
-    wizard->activateClicked();
-    expectState (2, 0.6, { false, true, true, true, false });
-}
-
-TEST_F (Wizard, AClickMadeWhileEraseRunsIsNotHandledAfterIt)
-{
-    portToChoose = "Zantor M+ (virtual)";
-    wizard->connectClicked();
-
-    // The second click of a double click arrives while the first erase still waits for the
-    // unit to restart.
-    bool arrivedWhileRunning = false;
-    juce::Timer::callAfterDelay (200, [&]
-    {
-        arrivedWhileRunning = wizard->isBusy();
-        wizard->getStepButton (1).triggerClick();
-    });
-
-    wizard->getStepButton (1).triggerClick();
-    pumpMessages (50);
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    while (unit != nullptr && ! unit->isInUpgradeMode() && juce::Time::getMillisecondCounterHiRes() - start < 3000)
-        pumpMessages (20);
-
-    EXPECT_TRUE (arrivedWhileRunning);
-    EXPECT_TRUE (unit->isInUpgradeMode());
-    EXPECT_EQ (dialogs->count ("box"), 0); // no "port is gone" for the second click: it was not handled
-    expectState (1, 0.4, { true, true, true, false, false });
-}
-
-TEST_F (Wizard, ConnectRefusals)
-{
-    bus->addInputPort ("USB Audio Device");
-    bus->addInputPort ("orvex firmware upgrade");
-
-    portToChoose = {};
-    wizard->connectClicked();
-    expectState (-1, 0.0, { true, false, false, false, false });
-    EXPECT_EQ (wizard->getTitle(), "Firmware Upgrade");
-
-    portToChoose = "USB Audio Device";
-    wizard->connectClicked();
-    EXPECT_EQ (dialogs->last()->title, "Firmware Upgrade");
-    EXPECT_EQ (dialogs->last()->message, "This device is not able to be upgraded by this software.");
-    EXPECT_EQ (dialogs->last()->icon, juce::MessageBoxIconType::InfoIcon);
-    expectState (-1, 0.0, { true, false, false, false, false });
-
-    portToChoose = "orvex firmware upgrade";
-    wizard->connectClicked();
-    EXPECT_EQ (dialogs->last()->message, "It looks like your device is already in firmware upgrade mode. \nPlease turn off and turn on the device and try again.");
-
-    // T forces the caller's model.
-    wizard->keyPressed (juce::KeyPress ('T'));
-    EXPECT_TRUE (isForceModel());
-    EXPECT_EQ (wizard->getTitle(), "Firmware Upgrade.");
-    portToChoose = "USB Audio Device";
-    wizard->connectClicked();
-    EXPECT_EQ (wizard->getTitle(), "Firmware Upgrade: Zantor M+");
-    EXPECT_EQ (wizard->getModel(), 156);
-    expectState (0, 0.2, { true, true, false, false, false });
-
-    // The port of the connect step has no output: Erase stays at step 0.
-    wizard->eraseClicked();
-    expectState (0, 0.2, { true, true, false, false, false });
-}
-
-TEST_F (Wizard, WithoutAnyInputConnectWaitsFiveSeconds)
+TEST_F (Wizard, WithoutAnyInputConnectPollsFiveTimesAndReturnsAtOnce)
 {
     MidiPorts::set (std::make_unique<VirtualMidiBus>());
-    juce::String titleAtChooser;
-    int items = -1;
-    dialogs->onModal = [&] (juce::Component& content, const juce::String& title)
+    juce::StringArray titles;
+    prompts.onPrompt = [&] (const juce::String&) { titles.add (wizard->getTitle()); };
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    wizard->connectClicked();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+
+    EXPECT_EQ (prompts.log, (juce::StringArray { "wait 1000 or close", "wait 1000 or close", "wait 1000 or close", "wait 1000 or close",
+                                                 "wait 1000 or close", "port chooser",
+                                                 "info box \"Firmware Upgrade\": This device is not able to be upgraded by this software." }));
+    // The title counts the polls; the chooser opens after the fifth.
+    EXPECT_EQ (titles, (juce::StringArray { "Firmware Upgrade", "Firmware Upgrade: (1)", "Firmware Upgrade: (2)", "Firmware Upgrade: (3)",
+                                            "Firmware Upgrade: (4)", "Firmware Upgrade: (5)", "Firmware Upgrade: (5)" }));
+}
+
+TEST_F (Wizard, TheStepTexts)
+{
+    struct Row { int step; bool server; const char* name; juce::String instruction; };
+    const Row rows[] =
     {
-        EXPECT_EQ (title, "Choose Your Orvex Device");
-        titleAtChooser = wizard->getTitle();
-        items = dynamic_cast<orvex::DeviceSelectComponent&> (content).portList.getNumItems();
-        return 1;
+        { 0, true,  "Connect",        "Please connect your Orvex device and click \"Connect\" button to create the connection." },
+        { 1, false, "Erase",          "Click \"Erase\" button to enter into \"Firmware upgrade mode\"." },
+        { 2, false, "Activate",       "Click \"Activate\" button to activate the \"Firmware upgrade mode\"." },
+        { 3, false, "Load File",      "Download the latest firmware on \"" + getMakerWebAddress() + "\", then click the \"Load File\" button to browse the firmware file." },
+        { 3, true,  "Select Version", "Click \"Select Version\", the process will automatically search for the most up to date firmware for your device at our website." },
+        { 4, true,  "Upgrade",        "Click \"Upgrade\" to start the file upload process." },
+        { 7, true,  "Invalid Step",   "" },
+        { -1, false, "Invalid Step",  "" },
     };
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    wizard->connectClicked();
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
-    EXPECT_EQ (titleAtChooser, "Firmware Upgrade: (5)");
-    EXPECT_EQ (items, 0);
-    EXPECT_EQ (dialogs->last()->message, "This device is not able to be upgraded by this software.");
+    for (auto& row : rows)
+    {
+        EXPECT_EQ (UpgradeWizard::getStepName (row.step, row.server), row.name) << row.step;
+        EXPECT_EQ (UpgradeWizard::getStepInstructions (row.step, row.server), row.instruction) << row.step;
+    }
+
+    EXPECT_EQ (wizard->getStatusText(), "Upgrade Progress");
+    EXPECT_FALSE (wizard->getCatalogue().isValid());
+    startAfresh (true);
+    EXPECT_TRUE (wizard->getCatalogue().hasType ("firmwares"));
 }
 
-// A close asked for while Connect waits for an input, or while Activate pauses before its
-// chooser: the step ends without opening the chooser, and the wizard closes.
+TEST_F (Wizard, TheTAndMKeys)
+{
+    startAfresh (true);
+
+    struct Row { bool t; const char* title; bool force, server; };
+    const Row rows[] =
+    {
+        { true,  "Firmware Upgrade.",      true,  true },
+        { false, "Firmware Upgrade. [M]",  true,  false },
+        { true,  "Firmware Upgrade",       false, false },
+        { false, "Firmware Upgrade",       false, true },
+        { false, "Firmware Upgrade [M]",   false, false },
+    };
+
+    for (auto& row : rows)
+    {
+        if (row.t)
+            wizard->toggleForceModel();
+        else
+            wizard->toggleServerMode();
+
+        EXPECT_EQ (wizard->getTitle(), row.title);
+        EXPECT_EQ (isForceModel(), row.force);
+        EXPECT_EQ (wizard->isServerMode(), row.server);
+    }
+
+    // With M the next Select Version goes to the file chooser (no catalogue is fetched);
+    // Connect returns to the mode the wizard was opened in.
+    prompts.file = juce::File();
+    wizard->loadFirmwareClicked();
+    EXPECT_EQ (prompts.log, (juce::StringArray { "file chooser \"Choose The Firmware File\" *.bin at \"\"" }));
+
+    prompts.cancelPort = true;
+    wizard->connectClicked();
+    EXPECT_TRUE (wizard->isServerMode());
+    EXPECT_TRUE (wizard->wasOpenedInServerMode());
+}
+
+// A close asked for while Connect polls for an input ends the poll and opens no chooser; one
+// asked for while Activate pauses opens no chooser either. The close itself happens once the
+// step has returned.
 TEST_F (Wizard, AClosingWizardOpensNoPortChooser)
 {
-    MidiPorts::set (std::make_unique<VirtualMidiBus>());
-
     for (const bool connect : { true, false })
     {
         SCOPED_TRACE (connect ? "Connect" : "Activate");
-        auto* raw = wizard.release();
-        bool deleted = false;
-        dialogs->shown.clear();
-        juce::Timer::callAfterDelay (connect ? 1200 : 200, [&] { raw->requestClose ([&] { delete raw; deleted = true; }); });
+        startAfresh();
+        MidiPorts::set (std::make_unique<VirtualMidiBus>());
 
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        bool closed = false;
+        prompts.onPrompt = [&] (const juce::String& entry)
+        {
+            if (entry.startsWith ("wait"))
+                wizard->requestClose ([&] { closed = true; });
+            EXPECT_FALSE (closed);
+        };
+
         if (connect)
-            raw->connectClicked();
+            wizard->connectClicked();
         else
-            raw->activateClicked();
-        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+            wizard->activateClicked();
 
-        EXPECT_EQ (dialogs->count ("modal"), 0);
-        EXPECT_TRUE (dialogs->shown.empty());
-        EXPECT_LT (elapsed, connect ? 2500.0 : 1500.0);
-        pumpMessages (50);
-        EXPECT_TRUE (deleted);
-        wizard = std::make_unique<FirmwareUpgradeComponent> (156, true);
+        EXPECT_EQ (prompts.log, (juce::StringArray { connect ? "wait 1000 or close" : "wait 500" }));
+        EXPECT_EQ (wizard->getTitle(), "Firmware Upgrade");
+        EXPECT_EQ (buttons(), connect ? "C----" : "CEA--");
+        EXPECT_FALSE (closed);
+        pumpMessages (20);
+        EXPECT_TRUE (closed);
     }
+
+    // Not busy: the close happens at once.
+    bool closed = false;
+    wizard->requestClose ([&] { closed = true; });
+    EXPECT_TRUE (closed);
 }
 
-TEST_F (Wizard, ActivateRefusals)
+TEST_F (Wizard, ClosingDuringTheWriteWaitsForItAndSaysSo)
 {
-    portToChoose = "Zantor M+ (virtual)";
-    wizard->connectClicked();
-    wizard->eraseClicked();
-
-    portToChoose = {};
-    wizard->activateClicked();
-    expectState (1, 0.4, { true, true, true, false, false });
-
-    portToChoose = "Zantor M+ (virtual)";
-    bus->addInputPort ("Zantor M+ (virtual)");
-    wizard->activateClicked();
-    EXPECT_EQ (dialogs->last()->title, "Step 3");
-    EXPECT_EQ (dialogs->last()->message, "Please select the unit \"Orvex firmware upgrade\"");
-    EXPECT_EQ (dialogs->last()->icon, juce::MessageBoxIconType::WarningIcon);
-    expectState (1, 0.4, { true, true, true, false, false });
-
-    // A name that looks right but whose ports do not open.
-    bus->addInputPort ("Stale Orvex firmware upgrade"); // an input without its output
-    portToChoose = "Stale Orvex firmware upgrade";
-    wizard->activateClicked();
-    EXPECT_EQ (dialogs->last()->title, "Midi Device");
-    EXPECT_EQ (dialogs->last()->message, "Could not open the selected MIDI input device: Stale Orvex firmware upgrade");
-    expectState (1, 0.4, { true, true, true, false, false });
-}
-
-TEST_F (Wizard, LoadFileFailureAndTheMKey)
-{
-    dialogs->fileToOpen = firmwareFile ("zantor_x+_v1.bin", 1024);
-    wizard->loadFirmwareClicked();
-    EXPECT_EQ (dialogs->last()->message, "Not the matching firmware!");
-    expectState (2, 0.6, { false, false, true, true, false });
-
-    // M in a wizard opened in server mode: the next Load File goes to the file chooser
-    // although the button still reads "Select Version"; Connect returns to server mode.
-    FirmwareUpgradeComponent server (156, true);
-    server.keyPressed (juce::KeyPress ('M'));
-    EXPECT_FALSE (server.isServerMode());
-    EXPECT_EQ (server.getTitle(), "Firmware Upgrade [M]");
-    EXPECT_EQ (server.getStepButton (3).getButtonText(), "Select Version");
-    EXPECT_TRUE (server.getStepInstruction (3).getText().startsWith ("Click \"Select Version\""));
-
-    dialogs->shown.clear();
-    dialogs->fileToOpen = juce::File();
-    server.loadFirmwareClicked();
-    ASSERT_EQ (dialogs->shown.size(), 1u);
-    EXPECT_EQ (dialogs->shown[0].kind, "open");
-
-    portToChoose = {};
-    server.connectClicked();
-    EXPECT_TRUE (server.isServerMode());
-
-    // T and M together.
-    server.keyPressed (juce::KeyPress ('T'));
-    server.keyPressed (juce::KeyPress ('M'));
-    EXPECT_EQ (server.getTitle(), "Firmware Upgrade. [M]");
-    server.keyPressed (juce::KeyPress ('T'));
-    EXPECT_FALSE (isForceModel());
-}
-
-TEST_F (Wizard, AFailedUpgradeShowsItsTextAndReturnsToTheStart)
-{
-    wizard->upgradeClicked(); // nothing open
-    EXPECT_EQ (dialogs->last()->title, "Firmware Upgrade Error");
-    EXPECT_EQ (dialogs->last()->message, "No MIDI input device is open");
-    EXPECT_EQ (dialogs->last()->icon, juce::MessageBoxIconType::WarningIcon);
-    expectState (-1, 0.0, { true, false, false, false, false });
-}
-
-TEST_F (Wizard, F1ShowsTheUpgradersAbout)
-{
-    wizard->keyPressed (juce::KeyPress (juce::KeyPress::F1Key));
-    ASSERT_NE (dialogs->last(), nullptr);
-    EXPECT_EQ (dialogs->last()->kind, "box");
-    EXPECT_EQ (dialogs->last()->icon, juce::MessageBoxIconType::NoIcon);
-    EXPECT_EQ (dialogs->last()->title, "\n \nOrvex Firmware Upgrader\n\nV1.19  Build 58");
-    EXPECT_TRUE (dialogs->last()->message.contains ("Orvex"));
-
-    // Every key goes on (Escape closes the dialog).
-    EXPECT_FALSE (wizard->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-}
-
-TEST_F (Wizard, ClosingDuringAnUpgradeWaitsForIt)
-{
-    portToChoose = "Zantor M+ (virtual)";
-    wizard->connectClicked();
-    wizard->eraseClicked();
-    portToChoose = VirtualZantorUnit::upgradePortName;
-    wizard->activateClicked();
-    dialogs->fileToOpen = firmwareFile ("zantor_m+_v3.bin", 4096);
+    connectEraseActivate();
+    prompts.file = firmwareFile ("zantor_m+_v3.bin", 4096);
     wizard->loadFirmwareClicked();
 
-    VirtualZantorUnit::Faults faults;
-    faults.silentBlock = 2; // the upgrade waits about seven seconds, then fails
-    unit->setFaults (faults);
-
-    auto* raw = wizard.release();
-    bool closedWhileBusy = false, deleted = false;
-    juce::String statusAfterTheRequest, statusLater;
-    juce::Timer::callAfterDelay (300, [&]
+    bool closed = false;
+    juce::StringArray statuses;
+    wizard->onChange = [&]
     {
-        closedWhileBusy = raw->isBusy();
-        raw->requestClose ([&] { delete raw; deleted = true; });
-        statusAfterTheRequest = raw->getStatusText();
-    });
-    juce::Timer::callAfterDelay (2000, [&] { statusLater = raw->getStatusText(); });
+        const auto status = wizard->getStatusText();
 
-    raw->upgradeClicked();
-    EXPECT_TRUE (closedWhileBusy);
-    // The wizard says that it will close, and keeps saying so while the phases change.
-    EXPECT_TRUE (statusAfterTheRequest.endsWith ("the wizard closes when the write ends")) << statusAfterTheRequest;
-    EXPECT_TRUE (statusLater.endsWith ("the wizard closes when the write ends")) << statusLater;
-    EXPECT_FALSE (deleted);      // still alive: the handler is running
-    pumpMessages (50);
-    EXPECT_TRUE (deleted);       // closed once it returned
-    EXPECT_EQ (dialogs->last()->title, "Firmware Upgrade Error");
-    EXPECT_FALSE (unit->isInUpgradeMode()); // the reset broadcast of the closing wizard
-}
+        if (! statuses.contains (status))
+            statuses.add (status);
 
-TEST_F (Wizard, LaunchingWarnsFirstAndResetsT)
-{
-    setForceModel (true);
-    dialogs->okCancelAnswer = false;
-    EXPECT_EQ (runFirmwareUpgradeWizard (161, nullptr, true, true), 0);
-    EXPECT_FALSE (isForceModel());
-    EXPECT_EQ (dialogs->last()->kind, "ok-cancel");
-    EXPECT_EQ (dialogs->last()->title, "Firmware Upgrader about to start");
-    EXPECT_TRUE (dialogs->last()->message.startsWith ("\n* IMPORTANT WARNING! *\n\nFAILURE TO FOLLOW"));
-    EXPECT_EQ (dialogs->last()->icon, juce::MessageBoxIconType::InfoIcon);
-
-    dialogs->okCancelAnswer = true;
-    ModelId seen = 0;
-    bool serverMode = false;
-    dialogs->onModal = [&] (juce::Component& content, const juce::String& title)
-    {
-        EXPECT_EQ (title, "Firmware Upgrade");
-        auto& w = dynamic_cast<FirmwareUpgradeComponent&> (content);
-        seen = w.getModel();
-        serverMode = w.isServerMode();
-        return 5;
+        if (status == "Installing..." && ! wizard->isCloseRequested())
+            wizard->requestClose ([&] { closed = true; });
     };
 
-    EXPECT_EQ (runFirmwareUpgradeWizard (161, nullptr, true, true), 5);
-    EXPECT_EQ (seen, 161);
-    EXPECT_TRUE (serverMode);
+    wizard->upgradeClicked();
 
-    // No warning asked for: straight to the wizard.
-    dialogs->shown.clear();
-    EXPECT_EQ (runFirmwareUpgradeWizard (156, nullptr, false, false), 5);
-    EXPECT_EQ (dialogs->count ("ok-cancel"), 0);
+    // The status line says that the wizard will close, and keeps saying so while the phases
+    // change; once the write has ended it goes back to the wizard's name.
+    EXPECT_EQ (statuses, (juce::StringArray { "Upgrade Progress", "Connecting...", "Erasing...", "Installing...",
+                                              "Installing... - the wizard closes when the write ends",
+                                              "Resetting... - the wizard closes when the write ends", "Firmware Upgrade" }));
+    EXPECT_FALSE (closed); // still alive: the step is running until it has returned
+    pumpMessages (20);
+    EXPECT_TRUE (closed);
+    EXPECT_EQ (unit->getNumUpgrades(), 1);
 }
 
-TEST_F (Wizard, TheEditorsButtonOpensItForTheViewShown)
+TEST_F (Wizard, AClickWhileAStepRunsIsIgnored)
 {
-    ContentComponent panel;
-    ModelId seen = 0;
-    dialogs->onModal = [&] (juce::Component& content, const juce::String&)
+    prompts.port = "Zantor M+ (virtual)";
+    wizard->connectClicked();
+
+    prompts.onPrompt = [&] (const juce::String& entry)
     {
-        if (auto* w = dynamic_cast<FirmwareUpgradeComponent*> (&content))
-            seen = w->getModel();
-        return 0;
+        if (entry == "wait 1300")
+            for (int step = 0; step < UpgradeWizard::numSteps; ++step)
+                wizard->stepClicked (step);
     };
 
-    panel.buttonClicked (&panel.firmwareButton);
-    EXPECT_EQ (seen, 156);
-    panel.keyPressed (juce::KeyPress ('X'));
-    panel.buttonClicked (&panel.firmwareButton);
-    EXPECT_EQ (seen, 161);
-    EXPECT_EQ (dialogs->count ("ok-cancel"), 2);
-    extenderView = false;
+    wizard->stepClicked (1);
+    EXPECT_EQ (prompts.log, (juce::StringArray { "port chooser", "wait 1300" })); // no "port is gone", no chooser
+    EXPECT_EQ (unit->getNumUpgradeRequests(), 1);
+    EXPECT_EQ (buttons(), "CEA--");
+}
+
+TEST_F (Wizard, ClosingSendsResetToAUnitLeftInUpgradeMode)
+{
+    connectEraseActivate();
+    ASSERT_TRUE (unit->isInUpgradeMode());
+    wizard.reset();
+    EXPECT_FALSE (unit->isInUpgradeMode());
 }

@@ -3,12 +3,18 @@
 
 #include "FuzzSupport.h"
 
-#include "panels/FirmwareUpgradeComponent.h"
+#include "firmware/MidiInputHandler.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     fuzz::setUp();
-    orvex::FirmwareUpgradeComponent::MidiInputHandler handler (nullptr, orvex::zantorMPlus);
+    struct Unheard final : orvex::UpgradeObserver
+    {
+        void setStatusText (const juce::String&) override {}
+        void setUpgradeProgress (int, int) override {}
+    } observer;
+
+    orvex::MidiInputHandler handler (observer, orvex::zantorMPlus);
 
     // Each message: a length byte, then that many bytes (what is left when fewer).
     size_t i = 0;

@@ -1,4 +1,4 @@
-#include "FirmwareUpgradeComponent.h"
+#include "MidiInputHandler.h"
 #include "link/Pacing.h"
 #include "model/SafeFiles.h"
 
@@ -6,23 +6,26 @@ namespace orvex
 {
     namespace
     {
+        int operatingSystemCode = 0;
+
+        // One wait slice: the message loop runs for up to 33 ms, less once the flag is set.
         constexpr int sliceMs = 33;
         constexpr int sliceLimit = 180;
         constexpr int blockSecondPhaseLimit = 30;
     }
 
-    FirmwareUpgradeComponent::MidiInputHandler::MidiInputHandler (FirmwareUpgradeComponent* o, ModelId m)
-        : owner (o), model (m)
+    MidiInputHandler::MidiInputHandler (UpgradeObserver& o, ModelId m)
+        : observer (o), model (m)
     {
     }
 
-    FirmwareUpgradeComponent::MidiInputHandler::~MidiInputHandler()
+    MidiInputHandler::~MidiInputHandler()
     {
         closeDevices();
         output.reset();
     }
 
-    void FirmwareUpgradeComponent::MidiInputHandler::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+    void MidiInputHandler::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
     {
         // Runs on the MIDI input thread: only the reply flags are touched. A message of
         // fewer than two bytes carries no reply code and is ignored.
@@ -39,7 +42,7 @@ namespace orvex
         }
     }
 
-    void FirmwareUpgradeComponent::MidiInputHandler::openDevices (const juce::String& portName)
+    void MidiInputHandler::openDevices (const juce::String& portName)
     {
         closeDevices();
 
@@ -55,7 +58,7 @@ namespace orvex
             input->start();
     }
 
-    void FirmwareUpgradeComponent::MidiInputHandler::closeDevices()
+    void MidiInputHandler::closeDevices()
     {
         if (input != nullptr)
         {
@@ -65,12 +68,12 @@ namespace orvex
         }
     }
 
-    bool FirmwareUpgradeComponent::MidiInputHandler::isOpen() const
+    bool MidiInputHandler::isOpen() const
     {
         return input != nullptr && output != nullptr;
     }
 
-    void FirmwareUpgradeComponent::MidiInputHandler::loadFile (const juce::File& file)
+    void MidiInputHandler::loadFile (const juce::File& file)
     {
         size = 0;
         image.free();
@@ -89,7 +92,7 @@ namespace orvex
         size = (juce::uint32) data.getSize();
     }
 
-    void FirmwareUpgradeComponent::MidiInputHandler::clearReplyFlags()
+    void MidiInputHandler::clearReplyFlags()
     {
         connected = false;
         erased = false;
@@ -97,31 +100,22 @@ namespace orvex
         resetDone = false;
     }
 
-    void FirmwareUpgradeComponent::MidiInputHandler::waitSlice (const std::atomic<bool>& flag)
-    {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + sliceMs;
-        auto* mm = juce::MessageManager::getInstance();
-
-        while (! flag && juce::Time::getMillisecondCounterHiRes() < end)
-            mm->runDispatchLoopUntil (1);
-    }
-
-    bool FirmwareUpgradeComponent::MidiInputHandler::waitForFlag (const std::atomic<bool>& flag, int& slices, int limit)
+    bool MidiInputHandler::waitForFlag (const std::atomic<bool>& flag, int& slices, int limit)
     {
         while (! flag)
         {
             if (slices >= limit)
                 return false;
 
-            waitSlice (flag);
+            Pacing::keepMessagesFlowing (sliceMs, [&flag] { return flag.load(); });
             ++slices;
         }
 
         return true;
     }
 
-    void FirmwareUpgradeComponent::MidiInputHandler::sendFrame (const juce::uint8* bytes, int count, double pauseBefore, double pauseAfter,
-                                                                std::atomic<bool>& reply)
+    void MidiInputHandler::sendFrame (const juce::uint8* bytes, int count, double pauseBefore, double pauseAfter,
+                                      std::atomic<bool>& reply)
     {
         // Each byte waits pauseBefore, and the pause after the byte before it, counted from
         // when that byte went out.
@@ -130,7 +124,7 @@ namespace orvex
         for (int i = 0; i < count; ++i)
         {
             if (i == 0)
-                pauseFor (pauseBefore);
+                Pacing::pauseFor (pauseBefore);
             else
                 pacer.waitGap (pauseAfter + pauseBefore);
 
@@ -146,7 +140,7 @@ namespace orvex
         pacer.waitGap (pauseAfter);
     }
 
-    juce::Result FirmwareUpgradeComponent::MidiInputHandler::runUpgrade()
+    juce::Result MidiInputHandler::runUpgrade()
     {
         if (input == nullptr)
             return juce::Result::fail ("No MIDI input device is open");
@@ -162,8 +156,8 @@ namespace orvex
 
         clearReplyFlags();
         const int total = (int) size + 3;
-        owner->setUpgradeProgress (0, total);
-        owner->setStatusText ("Connecting...");
+        observer.setUpgradeProgress (0, total);
+        observer.setStatusText ("Connecting...");
 
         // Connect.
         const auto connect = makeCommandFrame (commandConnect, 0x00);
@@ -177,11 +171,11 @@ namespace orvex
         }
 
         // Erase.
-        owner->setUpgradeProgress (1, total);
-        owner->setStatusText ("Erasing...");
+        observer.setUpgradeProgress (1, total);
+        observer.setStatusText ("Erasing...");
         const auto erase = makeCommandFrame (commandErase, getEraseParameter (model));
         sendFrame (erase.data(), commandFrameSize, 0.0, 1.0, erased);
-        pauseFor (100.0);
+        Pacing::pauseFor (100.0);
 
         slices = 0;
         if (! waitForFlag (erased, slices, sliceLimit))
@@ -192,8 +186,8 @@ namespace orvex
 
         // Install, block by block. One slice counter serves all blocks: it goes on from
         // the erase wait's count.
-        owner->setUpgradeProgress (2, total);
-        owner->setStatusText ("Installing...");
+        observer.setUpgradeProgress (2, total);
+        observer.setStatusText ("Installing...");
 
         const bool throttle = isThrottleActive();
         const Pacing::ScopedRaisedPriority priority;
@@ -242,15 +236,15 @@ namespace orvex
                     return juce::Result::fail ("Could not write new firmware");
                 }
 
-                waitSlice (blockWritten);
+                Pacing::keepMessagesFlowing (sliceMs, [this] { return blockWritten.load(); });
                 ++slices;
             }
 
-            owner->setUpgradeProgress ((int) offset, total);
+            observer.setUpgradeProgress ((int) offset, total);
         }
 
         // Reset.
-        owner->setStatusText ("Resetting...");
+        observer.setStatusText ("Resetting...");
         const auto reset = makeCommandFrame (commandReset, 0x00);
         sendFrame (reset.data(), commandFrameSize, 2.0, 0.0, resetDone);
 
@@ -260,11 +254,45 @@ namespace orvex
 
         if (restarted)
         {
-            owner->setUpgradeProgress (total, total);
+            observer.setUpgradeProgress (total, total);
             return juce::Result::ok();
         }
 
         return juce::Result::fail ("Your firmware has been upgraded! Power off your unit and wait for 5 seconds, "
                                    "then turn back on for changes to take effect");
+    }
+
+    //==============================================================================
+    void sendResetBroadcast()
+    {
+        const auto reset = makeCommandFrame (commandReset, 0x00);
+        auto& ports = MidiPorts::get();
+
+        for (auto& name : ports.getOutputNames())
+        {
+            if (name.trim().isEmpty() || ! name.contains (upgradeModePortWords))
+                continue;
+
+            if (auto port = ports.openOutput (name))
+            {
+                for (auto b : reset)
+                {
+                    Pacing::pauseFor (2.0);
+                    port->sendMessageNow (byteMessage (b));
+                }
+
+                Pacing::pauseFor (10.0);
+            }
+        }
+    }
+
+    void setThrottleOperatingSystem (int type) { operatingSystemCode = type; }
+
+    bool isThrottleActive()
+    {
+        if (operatingSystemCode == 0)
+            operatingSystemCode = (int) juce::SystemStats::getOperatingSystemType();
+
+        return operatingSystemCode - (int) juce::SystemStats::Windows >= 7;
     }
 }
