@@ -38,13 +38,41 @@ namespace orvex
 
     bool isFirmwareImage (const HttpReply& reply, const juce::String& fileName, int model)
     {
-        const auto size = reply.body.getSize();
+        return firmwareImageProblem (reply, fileName, model).isEmpty();
+    }
 
-        return reply.outcome == HttpReply::Outcome::complete
-            && reply.status == 200
-            && ! isDocumentType (reply.contentType)
-            && ! readsAsMarkupOrJson (reply.body.getData(), size)
-            && size >= minimumImageSize && size < imageSizeLimit
-            && firmwareFileMatchesModel (fileName.toLowerCase().trim(), model);
+    juce::String firmwareImageProblem (const HttpReply& reply, const juce::String& fileName, int model)
+    {
+        using Outcome = HttpReply::Outcome;
+        const auto size = reply.body.getSize();
+        const auto bytes = [] (juce::uint64 n) { return juce::String ((juce::int64) n) + " bytes"; };
+
+        switch (reply.outcome)
+        {
+            case Outcome::complete:         break;
+            case Outcome::noConnection:     return "the server could not be reached";
+            case Outcome::tooLarge:         return "the file is larger than the unit takes (at most " + bytes (imageSizeLimit - 1) + ")";
+            case Outcome::cutShort:         return "the download was cut short";
+            case Outcome::redirectRefused:  return "the server sent the download to an address the program does not go to";
+            case Outcome::tooManyRedirects: return "the server redirected the download too many times";
+            case Outcome::cancelled:        return "the download was cancelled";
+        }
+
+        if (reply.status != 200)
+            return "the server answered with status " + juce::String (reply.status);
+
+        if (isDocumentType (reply.contentType) || readsAsMarkupOrJson (reply.body.getData(), size))
+            return "the server sent a page or a document, not a firmware file";
+
+        if (size < minimumImageSize)
+            return "the file is too small to be firmware (" + bytes (size) + ")";
+
+        if (size >= imageSizeLimit)
+            return "the file is larger than the unit takes (at most " + bytes (imageSizeLimit - 1) + ")";
+
+        if (! firmwareFileMatchesModel (fileName.toLowerCase().trim(), model))
+            return "the file " + fileName.trim() + " is not firmware for this unit";
+
+        return {};
     }
 }

@@ -15,6 +15,9 @@ namespace orvex
     // protocol allows (it carries no checksum of the whole image).
     bool isFirmwareImage (const HttpReply& reply, const juce::String& fileName, int model);
 
+    // Why what the server sent is not such an image, in the user's words; empty when it is.
+    juce::String firmwareImageProblem (const HttpReply& reply, const juce::String& fileName, int model);
+
     // Whether bytes are text that opens as markup or JSON (an error page, a document).
     bool readsAsMarkupOrJson (const void* data, size_t size);
 

@@ -32,6 +32,21 @@ namespace orvex
         return getFirmwareFileUrl (catalogue.getChild (index).getProperty ("fw").toString());
     }
 
+    juce::String getCatalogueEntryText (const juce::ValueTree& catalogue, int index)
+    {
+        const auto entry = catalogue.getChild (index);
+        auto text = entry.getProperty ("name").toString() + " v" + entry.getProperty ("version").toString();
+        juce::String shown;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+            shown += (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029) ? juce::juce_wchar (' ') : c;
+        }
+
+        return shown;
+    }
+
     //==============================================================================
     // Marks a step as running; a close requested meanwhile happens once the last running
     // step has returned.
@@ -453,10 +468,14 @@ namespace orvex
 
         // Only a whole image the unit takes, named for this model, is written: the same
         // name check a local file passes.
-        const bool failed = ! isFirmwareImage (reply, url.getFileName(), getOrCreateLink().getModel())
-                         || SafeFiles::writeFile (temporary.getFile(), reply.body.getData(), reply.body.getSize()).failed();
+        auto problem = request.address.isEmpty() ? juce::String ("the catalogue names no file for this version")
+                                                 : firmwareImageProblem (reply, url.getFileName(), getOrCreateLink().getModel());
 
-        if (failed)
+        if (problem.isEmpty())
+            if (auto written = SafeFiles::writeFile (temporary.getFile(), reply.body.getData(), reply.body.getSize()); written.failed())
+                problem = "the file could not be kept: " + written.getErrorMessage();
+
+        if (problem.isNotEmpty())
         {
             // The next file chooser starts where the one before did, not at a deleted
             // temporary file.
@@ -464,7 +483,8 @@ namespace orvex
 
             if (catalogue.getNumChildren() > 0)
             {
-                prompts.tell (WizardPrompts::Box::warning, "Firmware Donwload", "Could not download firmware file");
+                // The program's text, and the reason on the line below it.
+                prompts.tell (WizardPrompts::Box::warning, "Firmware Donwload", "Could not download firmware file\n" + problem);
                 return false;
             }
 

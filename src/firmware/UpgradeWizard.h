@@ -142,4 +142,8 @@ namespace orvex
 
     // The file of the catalogue's entry at index; an empty URL for an index outside it.
     juce::URL getCatalogueFirmwareUrl (const juce::ValueTree& catalogue, int index);
+
+    // The line the version chooser shows for the catalogue's entry at index: "name vversion",
+    // every line break or other control character the server put in it shown as a space.
+    juce::String getCatalogueEntryText (const juce::ValueTree& catalogue, int index);
 }

@@ -14,10 +14,7 @@ namespace orvex
         addAndMakeVisible (versionList);
 
         for (int i = 0; i < catalogue.getNumChildren(); ++i)
-        {
-            auto entry = catalogue.getChild (i);
-            versionList.addItem (entry.getProperty ("name").toString() + " v" + entry.getProperty ("version").toString(), i + 1);
-        }
+            versionList.addItem (getCatalogueEntryText (catalogue, i), i + 1);
 
         versionList.setSelectedItemIndex (0, juce::sendNotificationAsync);
 

@@ -370,7 +370,7 @@ TEST_F (Acquisition, AFailedDownloadIsReported)
     EXPECT_EQ (dialogs->last()->kind, "box");
     EXPECT_EQ (dialogs->last()->icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ (dialogs->last()->title, "Firmware Donwload");
-    EXPECT_EQ (dialogs->last()->message, "Could not download firmware file");
+    EXPECT_EQ (dialogs->last()->message, "Could not download firmware file\nthe server answered with status 404");
     EXPECT_EQ (wizard.getCurrentStep(), 2);
     EXPECT_EQ (wizard.getLink()->getImageSize(), 0u);
 }
@@ -457,7 +457,7 @@ TEST_F (Acquisition, WhatIsNoImageForThisUnitIsNeverLoaded)
         FirmwareUpgradeComponent wizard (156, true);
         wizard.loadFirmwareClicked();
 
-        EXPECT_EQ (dialogs->last()->message, "Could not download firmware file");
+        EXPECT_EQ (dialogs->last()->message.upToFirstOccurrenceOf ("\n", false, false), "Could not download firmware file");
         EXPECT_TRUE (wizard.getLink() == nullptr || wizard.getLink()->getImageSize() == 0u);
         EXPECT_NE (wizard.getCurrentStep(), 3);
     }
@@ -541,7 +541,7 @@ TEST (FirmwareChoosers, PortNamesAndLayouts)
     MidiPorts::set (nullptr);
 
     juce::ValueTree catalogue ("firmwares");
-    for (auto* v : { "A|1.0", "B|2.0", "C|3.0" })
+    for (auto* v : { "A|1.0", "B|2.0", "C|3.0\r\n<b>beta</b>\t" })
     {
         juce::ValueTree entry ("firmware");
         entry.setProperty ("name", juce::String (v).upToFirstOccurrenceOf ("|", false, false), nullptr);
@@ -553,7 +553,7 @@ TEST (FirmwareChoosers, PortNamesAndLayouts)
     EXPECT_EQ (versions.getName(), "DeviceSelectComponent");
     ASSERT_EQ (versions.versionList.getNumItems(), 3);
     EXPECT_EQ (versions.versionList.getItemText (0), "A v1.0");
-    EXPECT_EQ (versions.versionList.getItemText (2), "C v3.0");
+    EXPECT_EQ (versions.versionList.getItemText (2), "C v3.0  <b>beta</b> ");  // one line, as the server's text
     EXPECT_EQ (versions.versionList.getItemId (2), 3);
     EXPECT_EQ (versions.versionList.getSelectedItemIndex(), 0);
     EXPECT_EQ (versions.okButton.getBounds(), juce::Rectangle<int> (90, 170, 100, 20));

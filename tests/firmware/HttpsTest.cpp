@@ -180,7 +180,7 @@ TEST_F (FirmwareOverHttps, CertificatesAreCheckedAndRedirectsNeverLeaveHttps)
                 EXPECT_EQ (wizard.getCurrentStep(), 3);
                 break;
             case Ends::downloadFailure:
-                EXPECT_EQ (dialogs->last()->message, "Could not download firmware file");
+                EXPECT_EQ (dialogs->last()->message.upToFirstOccurrenceOf ("\n", false, false), "Could not download firmware file");
                 EXPECT_EQ (imageSize, 0u);
                 break;
             case Ends::fileChooser:

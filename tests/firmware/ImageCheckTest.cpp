@@ -57,21 +57,27 @@ TEST (FirmwareImageCheck, OnlyAWholeImageOfASizeTheUnitTakesForItsModel)
         return r;
     };
 
-    struct Row { const char* name; HttpReply reply; const char* file; int model; bool image; };
+    struct Row { const char* name; HttpReply reply; const char* file; int model; bool image; const char* why = ""; };
     std::vector<Row> rows;
-    rows.push_back ({ "the good image", reply (3000), "zantor_m+_v1.2.bin", 156, true });
-    rows.push_back ({ "the smallest the unit takes", reply (512), "zantor_m+_v1.2.bin", 156, true });
-    rows.push_back ({ "the largest the unit takes", reply (63487), "zantor_m+_v1.2.bin", 156, true });
-    rows.push_back ({ "one byte too small", reply (511), "zantor_m+_v1.2.bin", 156, false });
-    rows.push_back ({ "empty", reply (0), "zantor_m+_v1.2.bin", 156, false });
-    rows.push_back ({ "one byte too large", reply (63488), "zantor_m+_v1.2.bin", 156, false });
-    rows.push_back ({ "another model's file", reply (3000), "zantor_x+_v1.2.bin", 156, false });
-    rows.push_back ({ "the name in capitals", reply (3000), " Zantor_M+_V1.2.BIN", 156, true });
-    { auto r = reply (3000); r.status = 203; rows.push_back ({ "status 203", r, "zantor_m+_v1.2.bin", 156, false }); }
-    { auto r = reply (3000); r.outcome = HttpReply::Outcome::cutShort; rows.push_back ({ "cut short", r, "zantor_m+_v1.2.bin", 156, false }); }
-    { auto r = reply (3000); r.contentType = "text/plain"; rows.push_back ({ "typed as text", r, "zantor_m+_v1.2.bin", 156, false }); }
-    { auto r = reply (3000); r.framed = false; rows.push_back ({ "ended by the close", r, "zantor_m+_v1.2.bin", 156, true }); }
+    rows.push_back ({ "the good image", reply (3000), "zantor_m+_v1.2.bin", 156, true, "" });
+    rows.push_back ({ "the smallest the unit takes", reply (512), "zantor_m+_v1.2.bin", 156, true, "" });
+    rows.push_back ({ "the largest the unit takes", reply (63487), "zantor_m+_v1.2.bin", 156, true, "" });
+    rows.push_back ({ "one byte too small", reply (511), "zantor_m+_v1.2.bin", 156, false, "too small to be firmware (511 bytes)" });
+    rows.push_back ({ "empty", reply (0), "zantor_m+_v1.2.bin", 156, false, "too small to be firmware (0 bytes)" });
+    rows.push_back ({ "one byte too large", reply (63488), "zantor_m+_v1.2.bin", 156, false, "larger than the unit takes (at most 63487 bytes)" });
+    rows.push_back ({ "another model's file", reply (3000), "zantor_x+_v1.2.bin", 156, false, "zantor_x+_v1.2.bin is not firmware for this unit" });
+    rows.push_back ({ "the name in capitals", reply (3000), " Zantor_M+_V1.2.BIN", 156, true, "" });
+    { auto r = reply (3000); r.status = 203; rows.push_back ({ "status 203", r, "zantor_m+_v1.2.bin", 156, false, "status 203" }); }
+    { auto r = reply (3000); r.outcome = HttpReply::Outcome::cutShort; rows.push_back ({ "cut short", r, "zantor_m+_v1.2.bin", 156, false, "cut short" }); }
+    { auto r = reply (3000); r.contentType = "text/plain"; rows.push_back ({ "typed as text", r, "zantor_m+_v1.2.bin", 156, false, "a page or a document" }); }
+    { auto r = reply (3000); r.framed = false; rows.push_back ({ "ended by the close", r, "zantor_m+_v1.2.bin", 156, true, "" }); }
 
+    // What is not an image is refused with its reason, which the user is shown.
     for (auto& r : rows)
+    {
         EXPECT_EQ (isFirmwareImage (r.reply, r.file, r.model), r.image) << r.name;
+        const auto why = firmwareImageProblem (r.reply, r.file, r.model);
+        EXPECT_EQ (why.isEmpty(), r.image) << r.name;
+        EXPECT_TRUE (why.contains (r.why)) << r.name << ": " << why;
+    }
 }

@@ -272,7 +272,7 @@ TEST_P (ServerFaults, EachRowEndsWithItsTextWithinItsBound)
         }
         case Ends::downloadFailure:
             EXPECT_EQ (dialogs->last()->title, "Firmware Donwload");
-            EXPECT_EQ (dialogs->last()->message, "Could not download firmware file");
+            EXPECT_EQ (dialogs->last()->message.upToFirstOccurrenceOf ("\n", false, false), "Could not download firmware file");
             EXPECT_EQ (imageSize, 0u);
             EXPECT_EQ (wizard.getCurrentStep(), 2);
             break;

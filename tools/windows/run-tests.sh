@@ -40,7 +40,7 @@ for n in $(seq 100 199); do
     export DISPLAY=":$n"
     for _ in $(seq 1 100); do
         kill -0 "$XVFB_PID" 2>/dev/null || break
-        [ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ] && xdpyinfo >/dev/null 2>&1 && break 2
+        [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock")" = "$XVFB_PID" ] && xdpyinfo >/dev/null 2>&1 && break 2
         sleep 0.1
     done
     kill "$XVFB_PID" 2>/dev/null || true
