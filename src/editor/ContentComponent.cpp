@@ -569,9 +569,10 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
         return;
     }
 
-    for (auto field : allFields)
-        if (box == &field_box (field))
-            on_field_changed (field, *box);
+    if (box == &typeField)          on_type_changed();
+    else if (box == &channelField)  on_channel_changed();
+    else if (box == &messageField)  on_message_changed();
+    else if (box == &rotationField) on_rotation_changed();
 }
 
 void ContentComponent::on_field_changed (Field field, juce::ComboBox& box)

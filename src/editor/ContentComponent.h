@@ -149,6 +149,10 @@ private:
     void show_selection();
     // A choice in one of the four fields: the session writes it; the fields it names refill.
     void on_field_changed (Field field, juce::ComboBox& box);
+    void on_type_changed()     { on_field_changed (Field::type, typeField); }
+    void on_channel_changed()  { on_field_changed (Field::channel, channelField); }
+    void on_message_changed()  { on_field_changed (Field::message, messageField); }
+    void on_rotation_changed() { on_field_changed (Field::rotation, rotationField); }
     MapComboBox& field_box (Field field);
 
     // Command buttons.
