@@ -2,12 +2,13 @@
 
 #include "PanelLookAndFeel.h"
 #include "PanelPicture.h"
-#include "model/EditHistory.h"
-#include "link/ControlMessages.h"
+#include "model/EditingSession.h"
 #include "link/MidiPorts.h"
 
 // The editor panel: the picture of the unit with its two overlay views, the mode and
-// protocol selectors, the four message fields and the command buttons.
+// protocol selectors, the four message fields and the command buttons. What is selected,
+// what the fields hold and what a choice writes is the editing session's (EditingSession.h);
+// the panel shows it and hands it the user's clicks, choices and keys.
 
 #include "SelectorWidgets.h"
 #include "panels/ControlSection.h"
@@ -58,7 +59,8 @@ public:
     // when there is nothing to take back or redo.
     bool undo_edit();
     bool redo_edit();
-    EditHistory& getEditHistory() noexcept { return history; }
+    EditHistory& getEditHistory() noexcept { return session.getHistory(); }
+    EditingSession& getSession() noexcept { return session; }
 
     // Learn (L key or the Learn button): a control touched on the unit is selected here as
     // a click on it would. Needs a connected port; its MIDI input of the same name is
@@ -78,21 +80,24 @@ public:
     // file and marks unsaved changes; a dot on "Send Data" marks a map the connected unit
     // has not received. Brought up to date a few times a second, and at once here.
     void update_marks();
-    const juce::String& get_title() const noexcept { return windowTitle; }
-    bool is_send_marked() const noexcept { return sendMarked; }
+    const juce::String& get_title() const noexcept { return session.getMarks().title; }
+    bool is_send_marked() const noexcept { return session.getMarks().sendMarked; }
     // A message about the kept work (an empty text takes it back).
     void show_state_note (const juce::String& text);
     juce::String getNote() const { return learnNote.getText(); }
 
-    // Editing logic.
+    // Shows the session: the captions of the mode, the controls bound to the current map,
+    // the jog pair of the page shown, the selection and its fields.
     void stabilize_controls();
-    void fill_fields (MappableButton& control);
-    void fill_field (MapComboBox& field, MappableButton& control);
+    // The fields filled from the session for the selected control.
+    void fill_fields();
+    void fill_field (Field field);
     MappableButton* find_selected_control() const;
     void deselect_all_controls();
     // No control selected: the fields are emptied and disabled, as at start.
     void clear_selection();
     void show_page_key();
+    // The jog buttons bound to the controls the session says they stand for.
     void retarget_jog_pair();
 
     // The areas of the view switch and the logo.
@@ -113,27 +118,11 @@ public:
     const PanelPicture& getBackgroundPicture (bool extender) const { return extender ? extenderBackground : mainBackground; }
 
 private:
+    EditingSession session;
+
     struct LearnInput;
     std::unique_ptr<LearnInput> learnInput;
     std::unique_ptr<MidiInputPort> learnPort;
-    ControlMessages learnMessages;
-
-    // The index is rebuilt only when the maps, the mode, the view or the jog page changed.
-    struct LearnIndexState final : public juce::ValueTree::Listener
-    {
-        bool dirty = true;
-        int mode = -1, page = -1;
-        bool extender = false;
-        juce::ValueTree watched;
-
-        ~LearnIndexState() override { watched.removeListener (this); }
-        void watch (juce::ValueTree tree) { watched.removeListener (this); watched = tree; watched.addListener (this); dirty = true; }
-        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { dirty = true; }
-        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override             { dirty = true; }
-        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override      { dirty = true; }
-        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override              { dirty = true; }
-        void valueTreeRedirected (juce::ValueTree&) override                               { dirty = true; }
-    } learnIndex;
     juce::Label learnNote;
     bool learnOn = false;
     struct NoteTimer final : public juce::Timer
@@ -144,28 +133,27 @@ private:
     void show_learn_note (const juce::String& text);
 
     NoteTimer marksTimer;
-    juce::uint64 marksStamp = 0;
-    bool marksKnown = false, sendMarked = false;
-    juce::String windowTitle, stateNote;
+    juce::String stateNote;
 
     // The control of that id when the view shows it; null otherwise.
     MappableButton* shown_control (int id) const;
     // The selectors and command buttons, in Tab order.
     std::array<juce::Component*, 8> focus_order();
 
-    EditHistory history;
     juce::File lastMappingFolder;
     juce::File lastSheetFolder;
-    EditHistory::Before before_edit() const;
-    void after_edit (const EditHistory::Before& before);
     bool step_history (bool redo);
 
+    // Hands a click on a control to the session and shows the selection it makes.
     void select_control (MappableButton& button);
-    void on_type_changed (MappableButton& control);
-    void on_channel_changed (MappableButton& control);
-    void on_message_changed (MappableButton& control);
-    void on_rotation_changed (MappableButton& control);
-    MappableButton* mirror_partner (const MappableButton& control) const;
+    void show_selection();
+    // A choice in one of the four fields: the session writes it; the fields it names refill.
+    void on_field_changed (Field field, juce::ComboBox& box);
+    void on_type_changed()     { on_field_changed (Field::type, typeField); }
+    void on_channel_changed()  { on_field_changed (Field::channel, channelField); }
+    void on_message_changed()  { on_field_changed (Field::message, messageField); }
+    void on_rotation_changed() { on_field_changed (Field::rotation, rotationField); }
+    MapComboBox& field_box (Field field);
 
     // Command buttons.
     void on_connect();
@@ -182,4 +170,24 @@ private:
     float mouseX = 0.0f, mouseY = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentComponent)
+};
+
+// The unit's input calls from the MIDI thread; the editor answers on the message thread.
+struct ContentComponent::LearnInput final : public juce::MidiInputCallback
+{
+    explicit LearnInput (ContentComponent& c) : owner (&c) {}
+
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override
+    {
+        if (! EditingSession::isLearnable (message))
+            return;
+
+        juce::MessageManager::callAsync ([target = owner, message]
+        {
+            if (auto* c = target.getComponent())
+                c->on_learn_message (message);
+        });
+    }
+
+    juce::Component::SafePointer<ContentComponent> owner;
 };

@@ -105,18 +105,8 @@ void ContentComponent::load_mapping_file (const juce::File& file)
         return;
 
     // A load is one step of the history of the mode it loads into.
-    const auto before = before_edit();
-
     ZantorPlus::LoadReport report;
-    const auto result = s->loadMapping (file, &report);
-
-    if (result.wasOk())
-    {
-        after_edit (before);
-
-        if (auto* keeper = StateKeeper::getActive())
-            keeper->noteSavedOrLoaded (s->getMode(), file);
-    }
+    const auto result = session.load (file, report);
 
     // The reason, or what was wrong in a file that loaded, on the lines below the message.
     if (result.failed())
@@ -146,5 +136,5 @@ void ContentComponent::load_mapping_file (const juce::File& file)
 
 void ContentComponent::on_firmware_upgrade()
 {
-    orvex::runFirmwareUpgradeWizard (extenderView ? orvex::zantorXPlus : orvex::zantorMPlus, this, true, true);
+    orvex::runFirmwareUpgradeWizard (session.isExtenderView() ? orvex::zantorXPlus : orvex::zantorMPlus, this, true, true);
 }

@@ -86,7 +86,7 @@ namespace
 
         // In the user modes the button edits the page's own control; in the fixed modes it
         // stays bound to the wheel and stands for the page's value.
-        const int edited = isUserMode (mode) ? jogControlId (page, direction) : 73 + direction;
+        const int edited = jogButtonControl (mode, page, direction);
         const auto record = findControl (map, edited);
         const auto kind = controlKind (edited);
 

@@ -141,6 +141,12 @@ std::array<RotationPair, numRotationPairs> rotationPairs {};
 
 bool isRelativeEncoderController (int cc) { return (cc >= 16 && cc <= 23) || cc == 60; }
 
+juce::uint8& rotationByte (int id, int cc)
+{
+    auto& pair = rotationPairs[(size_t) (isKnobControl (id) ? id - 65 : 8)];
+    return pair[isRelativeEncoderController (cc) ? 0 : 1];
+}
+
 //==============================================================================
 namespace
 {

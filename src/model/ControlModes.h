@@ -61,6 +61,10 @@ extern std::array<RotationPair, numRotationPairs> rotationPairs;
 
 bool isRelativeEncoderController (int cc); // 16..23 or 60
 
+// The byte of an encoder's rotation pair used with controller cc: knobs 65..72 own pairs
+// 0..7, anything else the jog wheel's pair 8.
+juce::uint8& rotationByte (int id, int cc);
+
 //==============================================================================
 // HUI tables.
 using HuiRow = std::array<juce::uint8, 4>;

@@ -7,6 +7,11 @@ int jogControlId (int page, int direction)
     return 73 + direction;
 }
 
+int jogButtonControl (ControlMode mode, int page, int direction)
+{
+    return isUserMode (mode) ? jogControlId (page, direction) : 73 + direction;
+}
+
 int jogValueInMode (ControlMode mode, int page, int direction)
 {
     if (mode == modeProTools)

@@ -1,4 +1,5 @@
 #include "ZantorPlus.h"
+#include "JogWheel.h"
 #include "SafeFiles.h"
 #include "SafeXml.h"
 #include "MappingCheck.h"
@@ -299,8 +300,7 @@ namespace
 
             if (type == typeCC && encoder)
             {
-                auto& pair = rotationPairs[(size_t) (isKnobControl (id) ? id - 65 : 8)];
-                pair[isRelativeEncoderController (slot.data1) ? 0 : 1] = (juce::uint8) velo;
+                rotationByte (id, slot.data1) = (juce::uint8) velo;
             }
         }
     }
@@ -379,12 +379,28 @@ void ZantorPlus::installMap (juce::ValueTree tree)
 }
 
 //==============================================================================
+ControlMode currentMode()
+{
+    if (auto* store = ZantorPlus::getInstance())
+        return store->getMode();
+
+    return modeMackie;
+}
+
+juce::ValueTree currentMapControl (int id)
+{
+    if (auto* store = ZantorPlus::getInstance())
+        return findControl (store->getCurrentMap(), id);
+
+    return {};
+}
+
+int jogValue (int page, int direction)
+{
+    return jogValueInMode (currentMode(), page, direction);
+}
+
 int slotValue (int id)
 {
-    auto mode = modeMackie;
-
-    if (auto* store = ZantorPlus::getInstance())
-        mode = store->getMode();
-
-    return slotRecord (mode, hardwareSlot (id)).data1;
+    return slotRecord (currentMode(), hardwareSlot (id)).data1;
 }

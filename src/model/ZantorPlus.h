@@ -86,5 +86,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ZantorPlus)
 };
 
-// Byte 2 of the control's slot in the slot table of the store's current mode.
+// The store's current map, read where there is no store at hand: the current mode
+// (mackie when there is no store), the record of a control id in the current map (invalid
+// when absent) and byte 2 of the control's slot in the current mode's slot table.
+ControlMode currentMode();
+juce::ValueTree currentMapControl (int id);
 int slotValue (int id);
+// The value the jog-wheel button of a page and direction stands for in the current mode.
+int jogValue (int page, int direction);

@@ -72,19 +72,6 @@ namespace
     const juce::Colour lightCyan (0xffd0ffff);
 }
 
-juce::ValueTree currentMapControl (int id)
-{
-    if (auto* store = ZantorPlus::getInstance())
-        return findControl (store->getCurrentMap(), id);
-
-    return {};
-}
-
-int jogValue (int page, int direction)
-{
-    return jogValueInMode (currentMode(), page, direction);
-}
-
 //==============================================================================
 ControlSection::ControlSection()
 {

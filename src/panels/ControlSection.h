@@ -6,6 +6,7 @@
 
 #include "MappableButton.h"
 #include "model/JogWheel.h"
+#include "model/ZantorPlus.h"
 
 class ControlSection : public juce::Component,
                        public juce::Button::Listener
@@ -38,10 +39,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlSection)
 };
-
-// The value the jog-wheel button of a page and direction stands for in the current mode.
-int jogValue (int page, int direction);
-
-
-// The record of a control id in the store's current map; invalid when absent.
-juce::ValueTree currentMapControl (int id);

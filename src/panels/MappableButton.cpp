@@ -2,15 +2,8 @@
 
 #include "link/ControlMessages.h"
 #include "model/Captions.h"
+#include "model/ControlEdits.h"
 #include "model/ZantorPlus.h"
-
-ControlMode currentMode()
-{
-    if (auto* store = ZantorPlus::getInstance())
-        return store->getMode();
-
-    return modeMackie;
-}
 
 MappableButton::MappableButton (const juce::String& name)
     : juce::TextButton (name)
@@ -35,105 +28,59 @@ void MappableButton::bindControl (juce::ValueTree control)
 {
     id = control.getProperty (MapIds::id);
     shownValue.reset();
-
-    value.referTo (control.getPropertyAsValue (MapIds::value, nullptr, false));
-    type.referTo (control.getPropertyAsValue (MapIds::type, nullptr, false));
-    chan.referTo (control.getPropertyAsValue (MapIds::chan, nullptr, false));
-    value1.referTo (control.getPropertyAsValue (MapIds::value1, nullptr, false));
-    value2.referTo (control.getPropertyAsValue (MapIds::value2, nullptr, false));
-    velo.referTo (control.getPropertyAsValue (MapIds::velo, nullptr, false));
-
+    record = control;
     updateCaption();
 }
 
-int MappableButton::getValue() const  { return shownValue.has_value() ? *shownValue : (int) value.getValue(); }
+int MappableButton::getValue() const  { return shownValue.has_value() ? *shownValue : (int) record[MapIds::value]; }
+int MappableButton::getValue1() const { return record[MapIds::value1]; }
+int MappableButton::getValue2() const { return record[MapIds::value2]; }
 
 void MappableButton::showValue (int v)
+{
+    showValue (std::optional<int> (v));
+}
+
+void MappableButton::showValue (std::optional<int> v)
 {
     shownValue = v;
     updateCaption();
 }
-int MappableButton::getValue1() const { return value1.getValue(); }
-int MappableButton::getValue2() const { return value2.getValue(); }
-
-SlotRecord& MappableButton::slot() const
-{
-    return slotRecord (currentMode(), hardwareSlot (id));
-}
 
 void MappableButton::setChannel (int channel)
 {
-    if (isMcpMode (currentMode()))
-    {
-        auto& s = slot();
-        s.status = (juce::uint8) ((s.status & 0xF0) | ((channel - 1) & 0x0F));
-    }
-
-    chan = channel;
+    ControlEdits::writeChannel (currentMode(), id, record, channel);
     updateCaption();
 }
 
 void MappableButton::setType (int t)
 {
-    if (isMcpMode (currentMode()))
-    {
-        auto& s = slot();
-        s.type = (juce::uint8) t;
-        s.status = (juce::uint8) (((t * 16) & 0xF0) | (s.status & 0x0F));
-    }
-
-    juce::String name;
-    if (t == nibbleNote)       name = typeName (typeNote);
-    else if (t == nibbleCC)    name = typeName (typeCC);
-    else if (t == nibblePitch) name = typeName (typePitch);
-    else if (t == 0)           name = typeName (typeNull);
-
-    type = name;
+    ControlEdits::writeType (currentMode(), id, record, t);
     updateCaption();
-}
-
-void MappableButton::setPairByte (ControlMode mode, ControlKind kindPassed, int byteIndex, int v)
-{
-    if (mode != modeUsrdefHui)
-        return;
-
-    if (auto* pair = huiWorkingPair (kindPassed, id))
-        (*pair)[(size_t) byteIndex] = (juce::uint8) v;
 }
 
 void MappableButton::setValue1 (ControlMode mode, ControlKind kindPassed, int v)
 {
-    setPairByte (mode, kindPassed, 0, v);
-    value1 = v;
+    ControlEdits::writeValue1 (mode, kindPassed, id, record, v);
     updateCaption();
 }
 
 void MappableButton::setValue2 (ControlMode mode, ControlKind kindPassed, int v)
 {
-    setPairByte (mode, kindPassed, 1, v);
-    value2 = v;
+    ControlEdits::writeValue2 (mode, kindPassed, id, record, v);
     updateCaption();
 }
 
 void MappableButton::setValue (int v)
 {
-    if (isMcpMode (currentMode()))
-        slot().data1 = (juce::uint8) v;
-
+    ControlEdits::writeValue (currentMode(), id, record, v);
     shownValue.reset();
-    value = v;
     updateCaption();
 }
 
 void MappableButton::setVelocity (int v)
 {
-    if (currentMode() == modeUsrdefMcp)
-        slot().data2 = (juce::uint8) v;
-
-    auto& pair = rotationPairs[(size_t) (isKnobControl (id) ? id - 65 : 8)];
-    pair[isRelativeEncoderController (getValue()) ? 0 : 1] = (juce::uint8) v;
-
-    velo = v;
+    ControlEdits::writeVelocity (currentMode(), id, record, v, getValue());
 }
 
 void MappableButton::updateCaption()

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "model/ControlModes.h"
+#include "model/ZantorPlus.h"
 
 class MappableButton : public juce::TextButton
 {
@@ -32,11 +33,14 @@ public:
     // place (showValue) until the button is bound again or its value is set.
     int getValue() const;
     // Shows the button as standing for v without writing the record or the unit's tables
-    // (the jog buttons on a page whose function the record does not hold).
+    // (the jog buttons on a page whose function the record does not hold); nothing: the
+    // record's value again.
     void showValue (int v);
+    void showValue (std::optional<int> v);
     int getValue1() const;
     int getValue2() const;
 
+    // The record writes (ControlEdits.h) with the caption brought up to date.
     void setChannel (int channel);
     void setType (int type);
     void setValue1 (ControlMode mode, ControlKind kindPassed, int v);
@@ -51,18 +55,11 @@ public:
     juce::String getTooltip() override;
 
 private:
-    SlotRecord& slot() const;
-    void setPairByte (ControlMode mode, ControlKind kindPassed, int byteIndex, int v);
-
     juce::Label* captionLabel = nullptr;
     int id = 0;
     std::optional<int> shownValue;
     ControlKind kind = kindButton;
-    juce::Value value { juce::var (0) }, type { juce::var (0) }, chan { juce::var (0) },
-                value1 { juce::var (0) }, value2 { juce::var (0) }, velo { juce::var (0) };
+    juce::ValueTree record;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappableButton)
 };
-
-// The store's current mode (mackie when there is no store).
-ControlMode currentMode();

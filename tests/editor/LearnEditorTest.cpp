@@ -1,6 +1,6 @@
 // Learn in the editor: L turns it on only with a connected port; a control touched on the
 // (virtual) unit is selected as a click would select it; what matches nothing is said for
-// two seconds; the map never changes; closing or choosing another port closes the input.
+// two seconds; the map never changes. (What a message matches: SessionTransfersTest.)
 
 #include "EditorTestFixture.h"
 #include "link/VirtualUnitPorts.h"
@@ -76,121 +76,29 @@ TEST_F (LearnInEditor, ATouchedControlIsSelectedAndTheMapStaysAsItWas)
     EXPECT_EQ (panel->find_selected_control()->getId(), 78);
 }
 
-TEST_F (LearnInEditor, TheExtenderViewFindsOnlyWhatItShows)
-{
-    store().setOutputDeviceName (virtualUnit->unit->getPortName());
-    press ('X');
-    press ('L');
-    ASSERT_TRUE (panel->is_learning());
-
-    touch (juce::MidiMessage::noteOn (1, 94, (juce::uint8) 127));   // play: the control section is not shown
-    EXPECT_EQ (panel->find_selected_control(), nullptr);
-    EXPECT_EQ (panel->getLearnNote(), "Not mapped: Note 94, channel 1");
-}
-
-TEST_F (LearnInEditor, FollowsTheMapAsItIsEdited)
-{
-    store().setOutputDeviceName (virtualUnit->unit->getPortName());
-    enterMode (modeUsrdefMcp);
-    press ('L');
-    ASSERT_TRUE (panel->is_learning());
-
-    touch (juce::MidiMessage::controllerEvent (1, 17, 1));          // knob 2 as it starts
-    ASSERT_EQ (panel->find_selected_control()->getId(), 66);
-
-    choose (panel->messageField, 40);                               // knob 2 now sends another controller
-    const auto now = panel->messageField.getText();
-    click (17);
-    touch (juce::MidiMessage::controllerEvent (1, 17, 1));
-    EXPECT_NE (panel->find_selected_control()->getId(), 66) << now;
-
-    // And from the number the field shows, the knob is found again.
-    const int cc = now.upToFirstOccurrenceOf (")", false, false).getIntValue();
-    touch (juce::MidiMessage::controllerEvent (1, cc, 1));
-    EXPECT_EQ (panel->find_selected_control()->getId(), 66) << now;
-}
-
-TEST_F (LearnInEditor, TheJogPagesAreFoundAndShown)
+TEST_F (LearnInEditor, AJogDirectionOfAnotherPageShowsItsPage)
 {
     store().setOutputDeviceName (virtualUnit->unit->getPortName());
     auto& cs = panel->controlSection;
+    enterMode (modeUsrdefMcp);
+    click (77);
     press ('L');
     ASSERT_TRUE (panel->is_learning());
-
-    // Mackie, page 1 shown: its left direction.
-    click (75);
-    touch (juce::MidiMessage::noteOn (1, 98, (juce::uint8) 127));
-    EXPECT_EQ (jogPage, 1);
-    EXPECT_EQ (selected(), cs.jogLeft);
 
     // A direction of page 2 brings its page up, as its page key would.
     touch (juce::MidiMessage::noteOn (1, 97, (juce::uint8) 127));
     EXPECT_EQ (jogPage, 2);
     EXPECT_TRUE (cs.layerKey2->getToggleState());
+    EXPECT_FALSE (button (77)->getToggleState());
     EXPECT_EQ (selected(), cs.jogRight);
+    EXPECT_EQ (cs.jogRight->getId(), 89);
+    EXPECT_EQ (panel->messageField.getSelectedItemIndex(), 97);
 
-    // And the jog wheel itself its page 0.
-    touch (juce::MidiMessage::controllerEvent (1, 60, 0x41));
-    EXPECT_EQ (jogPage, 0);
-    EXPECT_EQ (selected(), cs.jogLeft);
-
-    // User Define (MCP), page 1 with an edited left half: left stays left.
-    enterMode (modeUsrdefMcp);
-    click (75);
-    ASSERT_EQ (selected()->getId(), 86);
-    choose (panel->messageField, 50);
-    click (77);
-    touch (juce::MidiMessage::noteOn (1, 50, (juce::uint8) 127));
-    EXPECT_EQ (selected(), cs.jogLeft);
-    EXPECT_EQ (selected()->getId(), 86);
-    touch (juce::MidiMessage::noteOn (1, 99, (juce::uint8) 127));
-    EXPECT_EQ (selected(), cs.jogRight);
-    EXPECT_EQ (selected()->getId(), 87);
-}
-
-TEST_F (LearnInEditor, HuiTextsNameTheZoneAndPortAndDuplicatesAreSaid)
-{
-    store().setOutputDeviceName (virtualUnit->unit->getPortName());
-    auto& cs = panel->controlSection;
-    enterMode (modeUsrdefHui);
-    press ('L');
-    ASSERT_TRUE (panel->is_learning());
-
-    const auto zonePort = [this] (int zone, int port)
-    {
-        touch (juce::MidiMessage::controllerEvent (1, 0x0F, zone));
-        touch (juce::MidiMessage::controllerEvent (1, 0x2F, port));
-    };
-
-    // The jog wheel's two directions, left included.
-    zonePort (13, 0x00);
-    EXPECT_EQ (selected(), cs.jogLeft);
-    EXPECT_EQ (jogDirection, 0);
-    zonePort (13, 0x40);
-    EXPECT_EQ (selected(), cs.jogRight);
-    // Page 2's left direction sends the same by default: said, not hidden.
-    EXPECT_EQ (panel->getLearnNote(), "HUI zone 13, port 0, press: another control sends the same message (jog page 2 left)");
-
-    zonePort (20, 0x45);
-    EXPECT_EQ (panel->getLearnNote(), "Not mapped: HUI zone 20, port 5, press");
-    EXPECT_EQ (selected(), cs.jogRight);
-
-    touch (juce::MidiMessage::programChange (1, 5));
-    EXPECT_EQ (panel->getLearnNote(), "Not mapped: Program change 5, channel 1");
-}
-
-TEST_F (LearnInEditor, AMessageOfTwoControlsSelectsTheFirstAndSaysSo)
-{
-    store().setOutputDeviceName (virtualUnit->unit->getPortName());
-    enterMode (modeUsrdefMcp);
+    // Two controls sending one message: the first is selected and the note says so.
     click (9);                                     // solo 1 now sends mute 1's note
     choose (panel->messageField, 16);
-    click (77);
-    press ('L');
-    ASSERT_TRUE (panel->is_learning());
-
     touch (juce::MidiMessage::noteOn (1, 16, (juce::uint8) 127));
-    ASSERT_NE (selected(), nullptr);
     EXPECT_EQ (selected()->getId(), 17);
+    EXPECT_FALSE (cs.layerKey2->getToggleState());
     EXPECT_EQ (panel->getLearnNote(), "Note 16, channel 1: another control sends the same message (strip 1 solo)");
 }

@@ -1,0 +1,174 @@
+// The editor panel's keys and keyboard focus: the shortcuts (X, M, L, R, F1, Ctrl+Z/Y/P),
+// Tab into the selectors, the arrow keys moving the selection across the unit, and the
+// ring around the selector or command button that has the focus.
+
+#include "ContentComponent.h"
+
+#include <limits>
+
+bool ContentComponent::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+
+    if (code == 'X' || code == 'x')
+    {
+        set_view (true);
+        repaint();
+    }
+    else if (code == 'M' || code == 'm')
+    {
+        set_view (false);
+        repaint();
+    }
+    else if ((code == 'Z' || code == 'z') && key.getModifiers().isCommandDown())
+    {
+        if (key.getModifiers().isShiftDown())
+            redo_edit();
+        else
+            undo_edit();
+
+        return true;
+    }
+    else if ((code == 'Y' || code == 'y') && key.getModifiers().isCommandDown())
+    {
+        redo_edit();
+        return true;
+    }
+    else if ((code == 'P' || code == 'p') && key.getModifiers().isCommandDown())
+    {
+        print_sheet();
+        return true;
+    }
+    else if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey
+             || code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+    {
+        return move_selection (code == juce::KeyPress::leftKey ? -1 : code == juce::KeyPress::rightKey ? 1 : 0,
+                               code == juce::KeyPress::upKey ? -1 : code == juce::KeyPress::downKey ? 1 : 0);
+    }
+    else if (code == juce::KeyPress::tabKey && hasKeyboardFocus (false))
+    {
+        // From the picture, Tab enters the selectors and command buttons (Shift+Tab from
+        // their end).
+        const auto stops = createKeyboardFocusTraverser()->getAllComponents (this);
+
+        if (! stops.empty())
+        {
+            (key.getModifiers().isShiftDown() ? stops.back() : stops.front())->grabKeyboardFocus();
+            return true;
+        }
+    }
+    else if (code == 'L' || code == 'l')
+    {
+        set_learn (! learnOn);
+    }
+    else if (code == 'R' || code == 'r')
+    {
+        session.reset();
+        stabilize_controls();
+    }
+    else if (code == juce::KeyPress::F1Key)
+    {
+        show_about();
+    }
+
+    return juce::Component::keyPressed (key);
+}
+
+std::array<juce::Component*, 8> ContentComponent::focus_order()
+{
+    return { { &protocolSelector, &modeSelector, &firmwareButton, &learnButton, &connectButton, &sendButton, &loadButton, &saveButton } };
+}
+
+//==============================================================================
+void ContentComponent::paintOverChildren (juce::Graphics& g)
+{
+    // The unit has not got the map on screen: a dot at the corner of "Send Data".
+    if (is_send_marked() && sendButton.isShowing())
+    {
+        const auto b = sendButton.getBounds().toFloat();
+        g.setColour (juce::Colour (0xffe07020));
+        g.fillEllipse (b.getRight() - 9.0f, b.getY() - 3.0f, 10.0f, 10.0f);
+        g.setColour (juce::Colours::white);
+        g.drawEllipse (b.getRight() - 9.0f, b.getY() - 3.0f, 10.0f, 10.0f, 1.5f);
+    }
+
+    // The keyboard focus shows as a ring around the selector or command button that has it.
+    for (auto* c : focus_order())
+    {
+        if (c->hasKeyboardFocus (true) && c->isShowing())
+        {
+            g.setColour (juce::Colour (0xff2f7fd8));
+            g.drawRoundedRectangle (c->getBounds().toFloat().expanded (2.5f), 4.0f, 2.0f);
+        }
+    }
+}
+
+void ContentComponent::globalFocusChanged (juce::Component*)
+{
+    // The ring follows the focus from one child to the next.
+    repaint();
+}
+
+bool ContentComponent::move_selection (int dx, int dy)
+{
+    auto* current = find_selected_control();
+
+    if (current == nullptr)
+        return false;
+
+    const auto centreOf = [this] (juce::Component& c) { return getLocalArea (c.getParentComponent(), c.getBounds()).getCentre(); };
+    const auto from = centreOf (*current);
+    MappableButton* best = nullptr;
+
+    // Along a row the next control of the same kind comes first (mute to mute, knob to
+    // knob); then any control ahead.
+    for (const bool sameKindOnly : { dx != 0, false })
+    {
+        int bestScore = std::numeric_limits<int>::max();
+
+        for (auto* section : { static_cast<juce::Component*> (&mixerSection), static_cast<juce::Component*> (&controlSection) })
+        {
+            if (! section->isVisible())
+                continue;
+
+            for (auto* child : section->getChildren())
+            {
+                auto* b = dynamic_cast<MappableButton*> (child);
+                bool clicks = false, childClicks = false;
+
+                if (b != nullptr)
+                    b->getInterceptsMouseClicks (clicks, childClicks);
+
+                if (b == nullptr || b == current || ! b->isVisible() || ! clicks
+                    || (sameKindOnly && b->getKind() != current->getKind()))
+                    continue;
+
+                const auto to = centreOf (*b);
+                const int along = dx != 0 ? (to.x - from.x) * dx : (to.y - from.y) * dy;
+                const int across = std::abs (dx != 0 ? to.y - from.y : to.x - from.x);
+
+                // Ahead in that direction and near the row (or column) it leaves from, the
+                // nearest; across the row counts three times as much as along it.
+                if (along <= 4 || across > juce::jmax (40, along * 2))
+                    continue;
+
+                const int score = along + 3 * across;
+
+                if (score < bestScore)
+                {
+                    bestScore = score;
+                    best = b;
+                }
+            }
+        }
+
+        if (best != nullptr)
+            break;
+    }
+
+    if (best == nullptr)
+        return false;
+
+    select_control (*best);
+    return true;
+}

@@ -1,0 +1,108 @@
+// The notes under the fields (learn's and the kept work's) and the marks of what is not
+// kept elsewhere (the window title, the dot on "Send Data"); learn's input from the unit.
+
+#include "ContentComponent.h"
+
+#include "model/KeptState.h"
+
+//==============================================================================
+void ContentComponent::show_state_note (const juce::String& text)
+{
+    // Stays until it is taken back or another message replaces it.
+    if (text.isEmpty() && learnNote.getText() != stateNote)
+        return;
+
+    stateNote = text;
+    learnNoteTimer.stopTimer();
+    learnNote.setText (text, juce::dontSendNotification);
+    learnNote.setTooltip (text);
+}
+
+void ContentComponent::update_marks()
+{
+    const bool wasMarked = session.getMarks().sendMarked;
+
+    if (! session.updateMarks())
+        return;
+
+    const auto& marks = session.getMarks();
+
+    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>(); window != nullptr && window->getName() != marks.title)
+        window->setName (marks.title);
+
+    if (marks.sendMarked != wasMarked)
+    {
+        sendButton.setTooltip (marks.sendMarked ? "Write the whole map into the connected unit (it has not got the map shown)"
+                                                : "Write the whole map into the connected unit (it has the map shown)");
+        repaint (sendButton.getBounds().expanded (6));
+    }
+}
+
+void ContentComponent::show_learn_note (const juce::String& text)
+{
+    learnNote.setText (text, juce::dontSendNotification);
+    learnNoteTimer.onTime = [this] { learnNote.setText ({}, juce::dontSendNotification); };
+    learnNoteTimer.startTimer (2000);
+}
+
+void ContentComponent::set_learn (bool on)
+{
+    learnPort = nullptr;
+    learnOn = false;
+
+    if (on)
+    {
+        auto* s = ZantorPlus::getInstance();
+        const auto name = s != nullptr ? s->getOutputDeviceName() : juce::String();
+
+        if (name.isEmpty())
+        {
+            show_learn_note ("Learn needs a unit: choose its port with Connect first.");
+        }
+        else
+        {
+            if (learnInput == nullptr)
+                learnInput = std::make_unique<LearnInput> (*this);
+
+            learnPort = MidiPorts::get().openInput (name, learnInput.get());
+
+            if (learnPort == nullptr)
+            {
+                show_learn_note ("Learn: the unit's input \"" + name + "\" cannot be opened.");
+            }
+            else
+            {
+                learnPort->start();
+                learnOn = true;
+                session.startLearning();
+                show_learn_note ("Learn: touch a control on the unit.");
+            }
+        }
+    }
+    else
+    {
+        learnNote.setText ({}, juce::dontSendNotification);
+    }
+
+    learnButton.setToggleState (learnOn, juce::dontSendNotification);
+}
+
+void ContentComponent::on_learn_message (const juce::MidiMessage& message)
+{
+    if (! learnOn)
+        return;
+
+    const auto outcome = session.learn (message.getRawData(), message.getRawDataSize());
+
+    if (outcome.selected)
+    {
+        if (session.isJogSelected())
+            retarget_jog_pair();
+
+        grabKeyboardFocus();
+        show_selection();
+    }
+
+    if (outcome.note.isNotEmpty())
+        show_learn_note (outcome.note);
+}
