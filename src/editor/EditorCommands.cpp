@@ -125,7 +125,7 @@ void ContentComponent::load_mapping_file (const juce::File& file)
             lines.add ("... and " + juce::String (more) + " more");
 
         UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Load Mapping",
-                                                file.getFileName() + " was loaded with these findings (numbers out of range now stand at the end of their range):\n"
+                                                file.getFileName() + " was loaded with these findings (a number is read up to its first other character, or is the default when it starts with none; numbers out of range now stand at the end of their range):\n"
                                                     + lines.joinIntoString ("\n"), this);
     }
 

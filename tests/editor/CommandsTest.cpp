@@ -284,7 +284,7 @@ TEST_F (Commands, AFileWithNumbersOutOfRangeLoadsWithThemAtTheEndOfTheirRange)
     ASSERT_EQ (dialogs->last()->kind, "async box");
     EXPECT_EQ (dialogs->last()->icon, juce::MessageBoxIconType::InfoIcon);
     EXPECT_EQ (dialogs->last()->message,
-               "hand-written.layra was loaded with these findings (numbers out of range now stand at the end of their range):\n"
+               "hand-written.layra was loaded with these findings (a number is read up to its first other character, or is the default when it starts with none; numbers out of range now stand at the end of their range):\n"
                "control 4: value 999 outside 0..127\ncontrol 5: chan 40 outside 1..16\ncontrol 5: velo -3 outside 0..127");
 
     // Map, caption, saved file and the slot table agree on the numbers brought into range.

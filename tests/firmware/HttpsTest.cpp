@@ -9,13 +9,13 @@
 #include "TestSupport.h"
 #include "ScriptedDialogs.h"
 #include "firmware/TestHttpServer.h"
+#include "firmware/AcquisitionRow.h"
 
 #include "panels/FirmwareChoosers.h"
 #include "firmware/FirmwareServer.h"
 #include "panels/FirmwareUpgradeComponent.h"
 #include "firmware/HttpFetch.h"
 
-#include <iostream>
 
 #if ! JUCE_WINDOWS
 
@@ -134,7 +134,7 @@ TEST_F (FirmwareOverHttps, CertificatesAreCheckedAndRedirectsNeverLeaveHttps)
     TestHttpServer plain ([&image] (const juce::String&) { HttpResponse r; r.body = image; return r; });
     server.serve ("fw/down.bin", "302 Found\r\nLocation: " + plain.getBaseAddress() + "fw/zantor_m+_v1.2.bin", {});
 
-    enum class Ends { imageLoaded, downloadFailure, fileChooser };
+    using Ends = AcquisitionEnd;
     struct Row { const char* name; juce::String base; bool trusted; int version; Ends ends; };
     const Row rows[] = {
         { "the good path", server.base(), true, 0, Ends::imageLoaded },
@@ -149,46 +149,8 @@ TEST_F (FirmwareOverHttps, CertificatesAreCheckedAndRedirectsNeverLeaveHttps)
         ScopedFirmwareServer mirror (row.base);
         ScopedAuthorities authorities (row.trusted ? server.authority() : juce::File()); // the system's alone
         dialogs->shown.clear();
-        const int version = row.version;
-        dialogs->onModal = [version] (juce::Component& content, const juce::String&)
-        {
-            auto* chooser = dynamic_cast<FirmwareSelectComponent*> (&content);
-
-            if (chooser == nullptr)
-                return 0;
-
-            chooser->versionList.setSelectedItemIndex (version, juce::dontSendNotification);
-            return 1;
-        };
-        dialogs->fileToOpen = juce::File();
-
-        FirmwareUpgradeComponent wizard (156, true);
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        wizard.loadFirmwareClicked();
-        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-        std::cout << "[ row ] HTTPS, " << row.name << ": " << juce::roundToInt (elapsed) << " ms" << std::endl;
+        const auto elapsed = pressLoadFirmwareAndCheck (*dialogs.dialogs, "HTTPS, " + juce::String (row.name), row.version, row.ends, image);
         EXPECT_LT (elapsed, 5000.0);
-        ASSERT_NE (dialogs->last(), nullptr);
-
-        const auto imageSize = wizard.getLink() != nullptr ? wizard.getLink()->getImageSize() : 0u;
-
-        switch (row.ends)
-        {
-            case Ends::imageLoaded:
-                ASSERT_EQ (imageSize, (juce::uint32) image.getSize());
-                EXPECT_EQ (memcmp (wizard.getLink()->getImageData(), image.getData(), image.getSize()), 0);
-                EXPECT_EQ (wizard.getCurrentStep(), 3);
-                break;
-            case Ends::downloadFailure:
-                EXPECT_EQ (dialogs->last()->message.upToFirstOccurrenceOf ("\n", false, false), "Could not download firmware file");
-                EXPECT_EQ (imageSize, 0u);
-                break;
-            case Ends::fileChooser:
-                EXPECT_EQ (dialogs->last()->kind, "open");
-                EXPECT_EQ (dialogs->count ("box") + dialogs->count ("async box"), 0);
-                EXPECT_EQ (imageSize, 0u);
-                break;
-        }
     }
 
     EXPECT_TRUE (plain.getRequests().isEmpty());

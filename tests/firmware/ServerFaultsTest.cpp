@@ -6,13 +6,13 @@
 #include "PanelTestHelpers.h"
 #include "ScriptedDialogs.h"
 #include "firmware/TestHttpServer.h"
+#include "firmware/AcquisitionRow.h"
 
 #include "panels/FirmwareChoosers.h"
 #include "firmware/FirmwareServer.h"
 #include "panels/FirmwareUpgradeComponent.h"
 #include "firmware/HttpFetch.h"
 
-#include <iostream>
 
 using namespace orvex;
 
@@ -65,8 +65,7 @@ namespace
         return r;
     }
 
-    // What the wizard ends with.
-    enum class Ends { imageLoaded, downloadFailure, fileChooser };
+    using Ends = AcquisitionEnd;
 
     struct ServerRow
     {
@@ -243,49 +242,8 @@ TEST_P (ServerFaults, EachRowEndsWithItsTextWithinItsBound)
     }
 
     ScopedFirmwareServer mirror (address);
-    dialogs->onModal = [] (juce::Component& content, const juce::String&)
-    {
-        return dynamic_cast<FirmwareSelectComponent*> (&content) != nullptr ? 1 : 0;
-    };
-    dialogs->fileToOpen = juce::File(); // the manual path's chooser is cancelled
-
-    FirmwareUpgradeComponent wizard (156, true);
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    wizard.loadFirmwareClicked();
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    std::cout << "[ row ] " << row.name << ": " << juce::roundToInt (elapsed) << " ms" << std::endl;
-
+    const auto elapsed = pressLoadFirmwareAndCheck (*dialogs.dialogs, row.name, 0, row.ends, goodImage());
     EXPECT_LT (elapsed, row.boundMs);
-    ASSERT_NE (dialogs->last(), nullptr);
-
-    const auto imageSize = wizard.getLink() != nullptr ? wizard.getLink()->getImageSize() : 0u;
-
-    switch (row.ends)
-    {
-        case Ends::imageLoaded:
-        {
-            const auto image = goodImage();
-            ASSERT_EQ (imageSize, (juce::uint32) image.getSize());
-            EXPECT_EQ (memcmp (wizard.getLink()->getImageData(), image.getData(), image.getSize()), 0);
-            EXPECT_EQ (wizard.getCurrentStep(), 3);
-            break;
-        }
-        case Ends::downloadFailure:
-            EXPECT_EQ (dialogs->last()->title, "Firmware Donwload");
-            EXPECT_EQ (dialogs->last()->message.upToFirstOccurrenceOf ("\n", false, false), "Could not download firmware file");
-            EXPECT_EQ (imageSize, 0u);
-            EXPECT_EQ (wizard.getCurrentStep(), 2);
-            break;
-        case Ends::fileChooser:
-            EXPECT_EQ (dialogs->last()->kind, "open");
-            EXPECT_EQ (dialogs->count ("box") + dialogs->count ("async box"), 0);
-            EXPECT_EQ (imageSize, 0u);
-            break;
-    }
-
-    // No temporary file is left behind.
-    EXPECT_FALSE (wizard.getFirmwareFileRef().existsAsFile());
-    EXPECT_FALSE (isAcquisitionRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P (Rows, ServerFaults, ::testing::Range (0, (int) serverRows().size()));
