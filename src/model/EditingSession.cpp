@@ -232,6 +232,9 @@ void EditingSession::afterEdit (const EditHistory::Before& before)
 {
     if (auto* s = store())
         history.commit (s->getMode(), before);
+
+    if (auto* keeper = StateKeeper::getActive())
+        keeper->noteMapsEdited();
 }
 
 void EditingSession::reset()
@@ -280,6 +283,9 @@ bool EditingSession::step (bool redo, bool* reselected)
 
     if (! (redo ? history.redo (mode, &selectedId) : history.undo (mode, &selectedId)))
         return false;
+
+    if (auto* keeper = StateKeeper::getActive())
+        keeper->noteMapsEdited();
 
     // The mode stays; the store finds its map again (a whole map may have been put back).
     s->setMode (mode);

@@ -121,7 +121,9 @@ SafeXml::Limits KeptState::limits()
 
 juce::uint64 KeptState::hashOf (const juce::ValueTree& map)
 {
-    auto xml = map.createXml();
+    // As the file holds it: a jog page direction whose slot sends another note than its
+    // number names differs only there.
+    auto xml = ZantorPlus::mapForFile (map).createXml();
 
     if (xml == nullptr)
         return 0;

@@ -122,6 +122,10 @@ public:
     // Changes whenever something the marks or the kept state depend on may have changed.
     juce::uint64 getChangeStamp() const;
 
+    // An edit that may have changed only what a map's slots send (a jog page direction
+    // given the note its number already names changes no attribute of the map).
+    void noteMapsEdited() { ++treeChanges; }
+
 private:
     ZantorPlus& store;
     juce::ValueTree modes;

@@ -312,6 +312,30 @@ TEST_F (KeptWork, MarksFollowEditSaveUndoAndSend)
     EXPECT_EQ (title(), "mine.layra" + dash + appTitle);
 }
 
+// A jog page direction given the note its own number already names changes no attribute of
+// the map, only what its slot sends: it is still an edit, marked, kept, and the unit gets
+// the same bytes after a restart.
+TEST_F (KeptWork, AJogDirectionGivenTheNoteItsNumberNamesIsStillAnEdit)
+{
+    enterMode (modeUsrdefMcp);
+    const auto defaultWire = wire();
+    click (75);
+    ASSERT_EQ (panel->controlSection.jogLeft->getId(), 86);
+    ASSERT_EQ ((int) record (86)["value"], 21);
+    choose (panel->messageField, 21);
+    ASSERT_TRUE (panel->messageField.getText().startsWith ("21)")) << panel->messageField.getText();
+    const auto edited = wire();
+    ASSERT_FALSE (edited == defaultWire);
+    EXPECT_EQ (title(), "Untitled " + bullet + dash + appTitle);
+
+    restart();
+    EXPECT_TRUE (bytesOf (wire()) == bytesOf (edited)) << firstDifference (bytesOf (wire()), bytesOf (edited));
+    EXPECT_EQ (title(), "Untitled " + bullet + dash + appTitle);
+
+    undo();  // nothing to undo after a restart: the edit stays
+    EXPECT_TRUE (wire() == edited);
+}
+
 TEST_F (KeptWork, TheWindowShowsTheTitle)
 {
     juce::DocumentWindow window (appTitle, juce::Colours::white, 0, false);
