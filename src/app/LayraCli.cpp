@@ -11,7 +11,13 @@
 #include "model/SafeFiles.h"
 #include "model/ZantorPlus.h"
 
+#include <cerrno>
+#include <cstring>
 #include <map>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
 
 namespace
 {
@@ -166,6 +172,11 @@ namespace
         if (path.endsWithChar ('/') || (juce::File::getSeparatorChar() == '\\' && path.endsWithChar ('\\')))
         {
             const auto named = fileArgument (path);
+           #if ! JUCE_WINDOWS
+            struct stat st {};
+            if (::stat (named.getFullPathName().toRawUTF8(), &st) != 0 && (errno == ELOOP || errno == ENOTDIR))
+                return juce::Result::fail (std::strerror (errno));
+           #endif
             return juce::Result::fail (named.isDirectory() ? "is a directory"
                                        : named.exists()    ? "is not a directory"
                                                            : "names a folder that does not exist");

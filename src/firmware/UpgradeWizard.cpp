@@ -164,10 +164,12 @@ namespace orvex
         setTitle (text.isNotEmpty() ? juce::String (wizardTitle) + ": " + text : juce::String (wizardTitle));
     }
 
+    // The title names both keys' states: T alone used to drop the " [M]" of a wizard still
+    // in manual mode.
     void UpgradeWizard::toggleForceModel()
     {
         forceModel = ! forceModel;
-        setTitle (juce::String (wizardTitle) + (forceModel ? "." : ""));
+        setTitle (juce::String (wizardTitle) + (forceModel ? "." : "") + (serverMode ? "" : " [M]"));
     }
 
     void UpgradeWizard::toggleServerMode()

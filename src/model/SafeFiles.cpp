@@ -230,10 +230,12 @@ juce::Result writeOrReplace (const juce::File& file, const void* data, size_t si
     auto path = file.getFullPathName();
     struct stat st {};
     const bool existed = ::stat (path.toRawUTF8(), &st) == 0;
+    const int statError = existed ? 0 : errno;
 
-    // Links that lead round in a circle are said to be so.
-    if (! existed && errno == ELOOP)
-        return failWithErrno (ELOOP);
+    // Links that lead round in a circle, and a file where a folder is named on the way,
+    // are said to be so.
+    if (statError == ELOOP || statError == ENOTDIR)
+        return failWithErrno (statError);
 
     if (! existed)
     {

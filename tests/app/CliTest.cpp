@@ -610,6 +610,8 @@ TEST_F (Cli, OutputNamesAreReadAsCpReadsThem)
         { folder.getFullPathName() + "/name/", "names a folder that does not exist" },
         { plain.getFullPathName() + "/", "is not a directory" },
         { loop.getFullPathName(), std::strerror (ELOOP) },
+        { loop.getFullPathName() + "/", std::strerror (ELOOP) },
+        { plain.getFullPathName() + "/name.syx", std::strerror (ENOTDIR) },
         { existing.getFullPathName() + "/", "is a directory" },
         { dangling.getFullPathName(), "is a dangling symbolic link" },
         { danglingHere.getFullPathName(), "is a dangling symbolic link" },

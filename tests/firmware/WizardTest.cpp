@@ -255,9 +255,12 @@ TEST_F (Wizard, TheTAndMKeys)
     {
         { true,  "Firmware Upgrade.",      true,  true },
         { false, "Firmware Upgrade. [M]",  true,  false },
-        { true,  "Firmware Upgrade",       false, false },
+        { true,  "Firmware Upgrade [M]",   false, false },   // still in manual mode
         { false, "Firmware Upgrade",       false, true },
         { false, "Firmware Upgrade [M]",   false, false },
+        { true,  "Firmware Upgrade. [M]",  true,  false },
+        { true,  "Firmware Upgrade [M]",   false, false },
+        { false, "Firmware Upgrade",       false, true },
     };
 
     for (auto& row : rows)
