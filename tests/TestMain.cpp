@@ -1,9 +1,16 @@
+#if defined (_WIN32)
+ #define NOMINMAX
+ #define WIN32_LEAN_AND_MEAN
+ #include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "TestEnv.h"
 #include "TestSupport.h"
 
 #include <csignal>
+#include <cstdio>
 
 int main (int argc, char** argv)
 {
@@ -26,8 +33,21 @@ int main (int argc, char** argv)
     // One toolkit initialiser for the whole run: components are built, laid out,
     // clicked and painted without a display.
     juce::ScopedJuceInitialiser_GUI toolkit;
+    int result = 1;
 
-    TestEnvironment environment;
-    const auto result = RUN_ALL_TESTS();
+    {
+        TestEnvironment environment;
+        result = RUN_ALL_TESTS();
+    }
+
+   #if defined (_WIN32)
+    // Under Wine a test process that has finished and said so now and then never ends
+    // (the teardown of the toolkit and the system's libraries waits on something): the
+    // run ends here, its folders cleaned, with the tests' result.
+    std::fflush (stdout);
+    std::fflush (stderr);
+    ::TerminateProcess (::GetCurrentProcess(), (UINT) result);
+   #endif
+
     return result;
 }

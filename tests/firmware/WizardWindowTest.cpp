@@ -202,7 +202,7 @@ TEST_F (WizardWindow, KeysReachTheWizard)
 
     wizard->keyPressed (juce::KeyPress ('t'));
     EXPECT_TRUE (isForceModel());
-    EXPECT_EQ (window.getName(), "Firmware Upgrade.");
+    EXPECT_EQ (window.getName(), "Firmware Upgrade. [M]");   // opened in manual mode
     wizard->keyPressed (juce::KeyPress ('M'));
     EXPECT_TRUE (wizard->isServerMode());
     EXPECT_EQ (window.getName(), "Firmware Upgrade.");
