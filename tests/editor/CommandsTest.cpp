@@ -4,6 +4,9 @@
 #include "panels/DeviceSelectComponent.h"
 #include "link/VirtualUnit.h"
 
+#include <cerrno>
+#include <cstring>
+
 class Commands : public EditorTest
 {
 protected:
@@ -165,7 +168,12 @@ TEST_F (Commands, FailuresAreShownUnderTheChoosersTitle)
     dialogs->fileToSave = blocker.getChildFile ("map.layra");
     click (panel->saveButton);
     EXPECT_EQ (dialogs->last()->title, "Save Mapping");
-    EXPECT_EQ (dialogs->last()->message, "Failed to write mapping file\n" + blocker.getChildFile ("map.layra").getFullPathName() + ": no such folder");
+   #if JUCE_WINDOWS
+    const juce::String notAFolder = "no such folder";
+   #else
+    const juce::String notAFolder = std::strerror (ENOTDIR);   // a file where the folder should be
+   #endif
+    EXPECT_EQ (dialogs->last()->message, "Failed to write mapping file\n" + blocker.getChildFile ("map.layra").getFullPathName() + ": " + notAFolder);
 
     // Over a folder: the folder named, and why.
     auto folder = tempFile ("folder.layra");
