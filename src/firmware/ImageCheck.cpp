@@ -46,12 +46,13 @@ namespace orvex
         using Outcome = HttpReply::Outcome;
         const auto size = reply.body.getSize();
         const auto bytes = [] (juce::uint64 n) { return juce::String ((juce::int64) n) + " bytes"; };
+        const auto tooLarge = "the file is larger than the unit takes (at most " + bytes (imageSizeLimit - 1) + ")";
 
         switch (reply.outcome)
         {
             case Outcome::complete:         break;
             case Outcome::noConnection:     return "the server could not be reached";
-            case Outcome::tooLarge:         return "the file is larger than the unit takes (at most " + bytes (imageSizeLimit - 1) + ")";
+            case Outcome::tooLarge:         return tooLarge;
             case Outcome::cutShort:         return "the download was cut short";
             case Outcome::redirectRefused:  return "the server sent the download to an address the program does not go to";
             case Outcome::tooManyRedirects: return "the server redirected the download too many times";
@@ -68,7 +69,7 @@ namespace orvex
             return "the file is too small to be firmware (" + bytes (size) + ")";
 
         if (size >= imageSizeLimit)
-            return "the file is larger than the unit takes (at most " + bytes (imageSizeLimit - 1) + ")";
+            return tooLarge;
 
         if (! firmwareFileMatchesModel (fileName.toLowerCase().trim(), model))
             return "the file " + fileName.trim() + " is not firmware for this unit";
