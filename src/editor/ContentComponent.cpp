@@ -69,10 +69,7 @@ ContentComponent::ContentComponent()
     rotationField.setVisible (false);
 
     for (auto* field : { &messageField, &channelField, &typeField, &rotationField })
-    {
-        field->setWantsKeyboardFocus (false);
         field->setEnabled (false); // nothing to edit until a control is selected
-    }
 
     const std::pair<CommandButton*, const char*> commands[] = {
         { &saveButton, "Save File" }, { &loadButton, "Load File" }, { &sendButton, "Send Data" },
@@ -98,7 +95,8 @@ ContentComponent::ContentComponent()
 
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
-    // Tab goes through the selectors and the command buttons, in reading order.
+    // Tab goes through the selectors, the selected control's fields while they are enabled,
+    // and the command buttons, in reading order.
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     int order = 1;
     for (auto* c : focus_order())
@@ -573,6 +571,10 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
     else if (box == &channelField)  on_channel_changed();
     else if (box == &messageField)  on_message_changed();
     else if (box == &rotationField) on_rotation_changed();
+
+    // As after a pick of the mode: the arrow keys go back to moving across the picture.
+    if (auto* field = dynamic_cast<MapComboBox*> (box); field != nullptr && field->wasPickedWithMouse())
+        grabKeyboardFocus();
 }
 
 void ContentComponent::on_field_changed (Field field, juce::ComboBox& box)

@@ -138,7 +138,7 @@ private:
     // The control of that id when the view shows it; null otherwise.
     MappableButton* shown_control (int id) const;
     // The selectors and command buttons, in Tab order.
-    std::array<juce::Component*, 8> focus_order();
+    std::array<juce::Component*, 12> focus_order();
 
     juce::File lastMappingFolder;
     juce::File lastSheetFolder;

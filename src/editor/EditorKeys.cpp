@@ -74,9 +74,11 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
     return juce::Component::keyPressed (key);
 }
 
-std::array<juce::Component*, 8> ContentComponent::focus_order()
+std::array<juce::Component*, 12> ContentComponent::focus_order()
 {
-    return { { &protocolSelector, &modeSelector, &firmwareButton, &learnButton, &connectButton, &sendButton, &loadButton, &saveButton } };
+    // Disabled or hidden ones are passed over: the fields join while a control is selected.
+    return { { &protocolSelector, &modeSelector, &typeField, &channelField, &messageField, &rotationField,
+               &firmwareButton, &learnButton, &connectButton, &sendButton, &loadButton, &saveButton } };
 }
 
 //==============================================================================
@@ -92,7 +94,7 @@ void ContentComponent::paintOverChildren (juce::Graphics& g)
         g.drawEllipse (b.getRight() - 9.0f, b.getY() - 3.0f, 10.0f, 10.0f, 1.5f);
     }
 
-    // The keyboard focus shows as a ring around the selector or command button that has it.
+    // The keyboard focus shows as a ring around the selector, field or command button that has it.
     for (auto* c : focus_order())
     {
         if (c->hasKeyboardFocus (true) && c->isShowing())

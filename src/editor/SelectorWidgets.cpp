@@ -41,7 +41,7 @@ CtPtclComboBox::CtPtclComboBox()
 }
 
 MapComboBox::MapComboBox()
-    : juce::ComboBox (juce::String())
+    : PickingComboBox()
 {
 }
 

@@ -42,7 +42,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtPtclComboBox)
 };
 
-class MapComboBox : public juce::ComboBox
+class MapComboBox : public PickingComboBox
 {
 public:
     MapComboBox();

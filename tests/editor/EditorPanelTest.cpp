@@ -55,7 +55,7 @@ TEST_F (EditorPanel, ChildrenAndLayout)
     EXPECT_EQ (p.connectButton.getButtonText(), "Connect");
 
     for (auto* field : { &p.messageField, &p.channelField, &p.typeField, &p.rotationField })
-        EXPECT_FALSE (field->getWantsKeyboardFocus());
+        EXPECT_FALSE (field->isEnabled()); // nothing is selected yet
 
     EXPECT_EQ (p.getSwitchArea(), juce::Rectangle<int> (201, 24, 430, 40));
     EXPECT_EQ (p.getLogoArea(), juce::Rectangle<int> (34, 24, 78, 25));
@@ -210,29 +210,65 @@ TEST_F (EditorPanel, AtScaleTwoThePictureIsTheTwiceSizedArtwork)
     EXPECT_FALSE (panel->getBackgroundPicture (true).isDecoded (false));
 }
 
-TEST_F (EditorPanel, TabStopsAreTheSelectorsAndCommandButtonsOnly)
+TEST_F (EditorPanel, TabStopsAreTheSelectorsFieldsAndCommandButtonsInReadingOrder)
 {
-    // Every stop is a visible selector or command button, in reading order; the controls
-    // of the picture and the message fields are picked with the mouse or the arrow keys.
-    for (const auto mode : { modeMackie, modeUsrdefMcp })
+    // Every stop is a visible, enabled selector, field or command button, in reading order;
+    // the picture's controls are reached with the mouse or the arrow keys. The fields join
+    // while a control is selected whose message can be edited.
+    auto& p = *panel;
+    using Stops = std::vector<juce::Component*>;
+    const Stops commands { &p.firmwareButton, &p.learnButton, &p.connectButton, &p.sendButton, &p.loadButton, &p.saveButton };
+    const auto with = [&commands] (Stops first) { first.insert (first.end(), commands.begin(), commands.end()); return first; };
+
+    struct Case { const char* what; ControlMode mode; int controlId; Stops expected; };
+    const Case cases[] = {
+        { "mackie, nothing selected", modeMackie, 0, with ({ &p.modeSelector }) },
+        { "usrdef-mcp, nothing selected", modeUsrdefMcp, 0, with ({ &p.protocolSelector, &p.modeSelector }) },
+        { "usrdef-mcp, a key", modeUsrdefMcp, 3,
+          with ({ &p.protocolSelector, &p.modeSelector, &p.typeField, &p.channelField, &p.messageField }) },
+        { "usrdef-mcp, an encoder", modeUsrdefMcp, 65,
+          with ({ &p.protocolSelector, &p.modeSelector, &p.typeField, &p.channelField, &p.messageField, &p.rotationField }) },
+        { "mackie, a fixed key selected", modeMackie, 3, with ({ &p.modeSelector }) },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (modeKey (mode).toStdString());
-        store().setMode (mode);
-        panel->stabilize_controls();
+        SCOPED_TRACE (c.what);
+        enterMode (c.mode);
+        if (c.controlId != 0)
+            click (c.controlId);
+        else
+            p.stabilize_controls();
 
-        std::vector<juce::Component*> expected;
-        if (isUserMode (mode))
-            expected.push_back (&panel->protocolSelector);  // disabled in the fixed modes
-        for (juce::Component* c : { (juce::Component*) &panel->modeSelector, (juce::Component*) &panel->firmwareButton,
-                                    (juce::Component*) &panel->learnButton, (juce::Component*) &panel->connectButton,
-                                    (juce::Component*) &panel->sendButton, (juce::Component*) &panel->loadButton,
-                                    (juce::Component*) &panel->saveButton })
-            expected.push_back (c);
+        const auto stops = p.createKeyboardFocusTraverser()->getAllComponents (&p);
+        EXPECT_EQ (stops, c.expected);
 
-        const auto stops = panel->createKeyboardFocusTraverser()->getAllComponents (panel.get());
-        EXPECT_EQ (stops, expected);
-
-        for (auto* c : stops)
-            EXPECT_TRUE (c->isVisible() && c->isEnabled());
+        for (auto* stop : stops)
+            EXPECT_TRUE (stop->isVisible() && stop->isEnabled());
     }
+}
+
+TEST_F (EditorPanel, AFieldReachedWithTabIsEditedWithTheKeys)
+{
+    // A keyboard-only user: with the control selected and its message field reached with
+    // Tab, Down picks the next message as one undo step; the keys stay with the field. A
+    // pick with the mouse hands the keys back to the picture, as the mode selector does.
+    enterMode (modeUsrdefMcp);
+    click (65);
+    const int before = (int) record (65)["value"];
+
+    panel->messageField.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    pumpMessages (5);
+    EXPECT_EQ ((int) record (65)["value"], before + 1);
+    EXPECT_EQ (button (65)->getCaptionLabel()->getText(), "CC" + juce::String (before + 1));
+
+    panel->messageField.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    pumpMessages (5);
+    EXPECT_EQ ((int) record (65)["value"], before + 2);
+
+    EXPECT_TRUE (panel->undo_edit());
+    EXPECT_EQ ((int) record (65)["value"], before + 1);
+    EXPECT_TRUE (panel->undo_edit());
+    EXPECT_EQ ((int) record (65)["value"], before);
+    EXPECT_EQ (selected()->getId(), 65);
 }
