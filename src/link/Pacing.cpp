@@ -107,8 +107,19 @@ namespace
    #endif
 }
 
+namespace
+{
+    thread_local int waitsPassedBy = 0;
+}
+
+ScopedWaitsPassedBy::ScopedWaitsPassedBy()  { ++waitsPassedBy; }
+ScopedWaitsPassedBy::~ScopedWaitsPassedBy() { --waitsPassedBy; }
+
 void waitUntil (Clock::time_point deadline)
 {
+    if (waitsPassedBy > 0)
+        return;
+
     const auto wake = deadline - Clock::duration (margin.load (std::memory_order_relaxed));
 
     if (Clock::now() < wake)

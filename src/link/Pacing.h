@@ -54,6 +54,19 @@ namespace Pacing
         bool hasSent = false;
     };
 
+    // While one lives, the waits of its own thread return at once: for checks of what is
+    // sent rather than when (the pauses themselves are checked where they are the point).
+    // Other threads keep their pace.
+    class ScopedWaitsPassedBy
+    {
+    public:
+        ScopedWaitsPassedBy();
+        ~ScopedWaitsPassedBy();
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (ScopedWaitsPassedBy)
+    };
+
     // Raises the calling thread's scheduling priority while it lives, where the system
     // allows it without asking; refusals are ignored. Restores the old priority.
     class ScopedRaisedPriority

@@ -2,11 +2,14 @@
 
 // The editing session driven without a window, as the panel drives it: clicks on controls
 // (select), choices in the fields, the R reset, loads, undo and redo; with a virtual unit
-// behind the store's port for what "Send Data" gives it.
+// behind the store's port for what "Send Data" gives it. These tests look at what the unit
+// gets, not when: the pauses between the blocks are passed by on the test's thread (the
+// transfer tests check them as the unit sees them).
 
 #include "TestSupport.h"
 #include "link/ExpectedTransfer.h"
 #include "link/MappingTransfer.h"
+#include "link/Pacing.h"
 #include "link/VirtualUnitPorts.h"
 #include "model/Captions.h"
 #include "model/EditingSession.h"
@@ -16,6 +19,7 @@ class SessionTest : public StoreTest
 protected:
     std::unique_ptr<EditingSession> session;
     std::unique_ptr<ScopedVirtualUnit> virtualUnit;
+    Pacing::ScopedWaitsPassedBy waitsPassedBy;
 
     void SetUp() override
     {
