@@ -174,123 +174,25 @@ TEST_F (MappableButtonTest, ValuesReferToTheMap)
 }
 
 //==============================================================================
-namespace
+TEST_F (MappableButtonTest, SettersWriteTheRecordAndRefreshTheCaption)
 {
-    struct SetterCase
-    {
-        const char* name;
-        ControlMode mode;
-        int id;
-        ControlKind kind;
-        std::function<void (MappableButton&)> act;
-        std::function<void (ModelSnapshot&)> expectedChange;
-        const char* property;
-        juce::var propertyValue;
-        bool captionRefreshed = true;
-    };
+    // The record writes themselves are the model's (ControlEdits, tested there); a button
+    // writes through them and shows the result, except for a velocity, which no caption shows.
+    store().setMode (modeUsrdefMcp);
+    juce::Label caption;
+    auto b = bound (65, kindKnob);
+    b->setCaptionLabel (&caption);
 
-    std::vector<SetterCase> setterCases()
-    {
-        std::vector<SetterCase> cases;
-        const ControlMode mcpModes[] = { modeMackie, modeLogic, modeUsrdefMcp };
+    b->setValue (30);
+    EXPECT_EQ ((int) control (65)["value"], 30);
+    EXPECT_EQ (caption.getText(), "CC30");
 
-        for (auto mode : mcpModes)
-        {
-            cases.push_back ({ "channel", mode, 1, kindButton, [] (MappableButton& b) { b.setChannel (5); },
-                               [mode] (ModelSnapshot& s) { s.table (mode)[25].status = 0x94; }, "chan", 5 });
-            cases.push_back ({ "type cc", mode, 1, kindButton, [] (MappableButton& b) { b.setType (11); },
-                               [mode] (ModelSnapshot& s) { s.table (mode)[25].type = 11; s.table (mode)[25].status = 0xB0; }, "type", "cc" });
-            cases.push_back ({ "type none", mode, 45, kindButton, [] (MappableButton& b) { b.setType (0); },
-                               [mode] (ModelSnapshot& s) { s.table (mode)[85].type = 0; s.table (mode)[85].status = 0x00; }, "type", "null" });
-            cases.push_back ({ "type unknown", mode, 2, kindButton, [] (MappableButton& b) { b.setType (10); },
-                               [mode] (ModelSnapshot& s) { s.table (mode)[26].type = 10; s.table (mode)[26].status = 0xA0; }, "type", "" });
-            cases.push_back ({ "value", mode, 65, kindKnob, [] (MappableButton& b) { b.setValue (20); },
-                               [mode] (ModelSnapshot& s) { s.table (mode)[71].data1 = 20; }, "value", 20 });
-            cases.push_back ({ "value1", mode, 85, kindMasterFader, [] (MappableButton& b) { b.setValue1 (currentMode(), kindMasterFader, 3); },
-                               [] (ModelSnapshot&) {}, "value1", 3 });
-            cases.push_back ({ "velocity of a button", mode, 1, kindButton, [] (MappableButton& b) { b.setVelocity (5); },
-                               [mode] (ModelSnapshot& s)
-                               {
-                                   s.rotation[8][1] = 5;
-                                   if (mode == modeUsrdefMcp) s.usrdefMcp[25].data2 = 5;
-                               }, "velo", 5, false });
-        }
+    caption.setText ("stale", juce::dontSendNotification);
+    b->setVelocity (9);
+    EXPECT_EQ ((int) control (65)["velo"], 9);
+    EXPECT_EQ (caption.getText(), "stale");
 
-        cases.push_back ({ "velocity of knob 67 on controller 18", modeUsrdefMcp, 67, kindKnob,
-                           [] (MappableButton& b) { b.setValue (18); b.setVelocity (9); },
-                           [] (ModelSnapshot& s) { s.usrdefMcp[73].data1 = 18; s.usrdefMcp[73].data2 = 9; s.rotation[2][0] = 9; },
-                           "velo", 9 });
-        cases.push_back ({ "velocity of knob 67 on controller 30", modeMackie, 67, kindKnob,
-                           [] (MappableButton& b) { b.setValue (30); b.setVelocity (9); },
-                           [] (ModelSnapshot& s) { s.mackie[73].data1 = 30; s.rotation[2][1] = 9; }, "velo", 9 });
-
-        cases.push_back ({ "channel", modeProTools, 1, kindButton, [] (MappableButton& b) { b.setChannel (5); },
-                           [] (ModelSnapshot&) {}, "chan", 5 });
-        cases.push_back ({ "type", modeProTools, 1, kindButton, [] (MappableButton& b) { b.setType (14); },
-                           [] (ModelSnapshot&) {}, "type", "pitch" });
-        cases.push_back ({ "value", modeProTools, 1, kindButton, [] (MappableButton& b) { b.setValue (40); },
-                           [] (ModelSnapshot&) {}, "value", 40 });
-        cases.push_back ({ "velocity", modeProTools, 66, kindKnob, [] (MappableButton& b) { b.setVelocity (1); },
-                           [] (ModelSnapshot& s) { s.rotation[1][1] = 1; }, "velo", 1, false });
-
-        cases.push_back ({ "value1 of the master fader", modeUsrdefHui, 85, kindMasterFader,
-                           [] (MappableButton& b) { b.setValue1 (modeUsrdefHui, kindMasterFader, 64); },
-                           [] (ModelSnapshot& s) { s.hui.faders[8][0] = 64; }, "value1", 64 });
-        cases.push_back ({ "value2 of a fader", modeUsrdefHui, 78, kindFader,
-                           [] (MappableButton& b) { b.setValue2 (modeUsrdefHui, kindFader, 6); },
-                           [] (ModelSnapshot& s) { s.hui.faders[1][1] = 6; }, "value2", 6 });
-        cases.push_back ({ "value1 of key 49", modeUsrdefHui, 49, kindButton,
-                           [] (MappableButton& b) { b.setValue1 (modeUsrdefHui, kindButton, 20); },
-                           [] (ModelSnapshot& s) { s.hui.buttons[40][0] = 20; }, "value1", 20 });
-        cases.push_back ({ "value2 of jog direction 89", modeUsrdefHui, 89, kindButton,
-                           [] (MappableButton& b) { b.setValue2 (modeUsrdefHui, kindButton, 70); },
-                           [] (ModelSnapshot& s) { s.hui.buttons[66][1] = 70; }, "value2", 70 });
-        cases.push_back ({ "value2 of a knob", modeUsrdefHui, 70, kindKnob,
-                           [] (MappableButton& b) { b.setValue2 (modeUsrdefHui, kindKnob, 2); },
-                           [] (ModelSnapshot& s) { s.hui.knobs[5][1] = 2; }, "value2", 2 });
-        cases.push_back ({ "value1 of the jog wheel", modeUsrdefHui, 74, kindJogWheel,
-                           [] (MappableButton& b) { b.setValue1 (modeUsrdefHui, kindJogWheel, 12); },
-                           [] (ModelSnapshot& s) { s.hui.jogs[1][0] = 12; }, "value1", 12 });
-        cases.push_back ({ "value2 named with another mode", modeUsrdefHui, 78, kindFader,
-                           [] (MappableButton& b) { b.setValue2 (modeMackie, kindFader, 6); },
-                           [] (ModelSnapshot&) {}, "value2", 6 });
-        cases.push_back ({ "channel", modeUsrdefHui, 1, kindButton, [] (MappableButton& b) { b.setChannel (3); },
-                           [] (ModelSnapshot&) {}, "chan", 3 });
-        cases.push_back ({ "value", modeUsrdefHui, 1, kindButton, [] (MappableButton& b) { b.setValue (7); },
-                           [] (ModelSnapshot&) {}, "value", 7 });
-        return cases;
-    }
-}
-
-TEST_F (MappableButtonTest, EverySetterWritesExactlyItsTablesAndProperty)
-{
-    for (auto& c : setterCases())
-    {
-        resetStoreForTest();
-        SCOPED_TRACE (modeKey (c.mode).toStdString() + ": " + c.name);
-
-        store().setMode (c.mode);
-        juce::Label caption;
-        auto b = bound (c.id, c.kind);
-        b->setCaptionLabel (&caption);
-
-        ModelSnapshot expected;
-        c.expectedChange (expected);
-        const auto mapBefore = store().getModes().createXml()->toString();
-
-        caption.setText ("stale", juce::dontSendNotification);
-        c.act (*b);
-
-        ModelSnapshot after;
-        EXPECT_TRUE (after == expected) << "differs in: " << after.describeDifferences (expected);
-        EXPECT_EQ (findControl (store().getCurrentMap(), c.id)[c.property].toString(), c.propertyValue.toString());
-        EXPECT_EQ (caption.getText() != "stale", c.captionRefreshed);
-
-        // No other map changed.
-        auto mapAfter = store().getModes().createXml();
-        auto modesCopy = juce::ValueTree::fromXml (mapBefore);
-        auto edited = findControl (modesCopy.getChildWithProperty ("mode", modeKey (c.mode)), c.id);
-        edited.copyPropertiesFrom (findControl (store().getCurrentMap(), c.id), nullptr);
-        EXPECT_EQ (mapAfter->toString(), modesCopy.createXml()->toString());
-    }
+    b->setType (9);
+    EXPECT_EQ (control (65)["type"].toString(), "note");
+    EXPECT_EQ (caption.getText(), "F#(1)");
 }
