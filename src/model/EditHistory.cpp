@@ -74,6 +74,7 @@ struct EditHistory::Step final : public juce::UndoableAction
     std::vector<PropertyChange> properties;
     std::vector<ByteChange> bytes;
     juce::ValueTree wholeBefore, wholeAfter; // when the tree's shape changed
+    std::function<void (bool)> alongside;
     bool performed = false;
 
     bool isEmpty() const { return properties.empty() && bytes.empty() && ! wholeBefore.isValid(); }
@@ -145,6 +146,9 @@ struct EditHistory::Step final : public juce::UndoableAction
         for (auto& b : bytes)
             if (auto* byte = tableByte (b.index))
                 *byte = after ? b.after : b.before;
+
+        if (alongside != nullptr)
+            alongside (after);
     }
 
     bool perform() override
@@ -191,7 +195,7 @@ EditHistory::Before EditHistory::capture (const juce::ValueTree& map, int select
     return b;
 }
 
-bool EditHistory::commit (ControlMode mode, const Before& before)
+bool EditHistory::commit (ControlMode mode, const Before& before, std::function<void (bool redone)> alongside)
 {
     auto* m = manager (mode);
 
@@ -218,6 +222,8 @@ bool EditHistory::commit (ControlMode mode, const Before& before)
 
     if (step->isEmpty())
         return false;
+
+    step->alongside = std::move (alongside);
 
     // The transaction's name carries the control selected when the step was made.
     m->beginNewTransaction (juce::String (before.selectedId));

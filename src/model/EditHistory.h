@@ -15,6 +15,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,8 +47,10 @@ public:
     static Before capture (const juce::ValueTree& root, int selectedId = -1);
 
     // Records the edit made since `before` as one step of the mode's history (nothing when
-    // nothing changed). Returns whether a step was recorded.
-    bool commit (ControlMode mode, const Before& before);
+    // nothing changed). Returns whether a step was recorded. `alongside`, when given, is
+    // called with false when the step is undone and with true when it is redone, for what
+    // belongs to the step outside the maps and tables (the file a load came from).
+    bool commit (ControlMode mode, const Before& before, std::function<void (bool redone)> alongside = {});
 
     bool canUndo (ControlMode mode) const;
     bool canRedo (ControlMode mode) const;

@@ -228,10 +228,10 @@ EditHistory::Before EditingSession::beforeEdit() const
     return s != nullptr ? EditHistory::capture (s->getModes(), getSelectedId()) : EditHistory::Before();
 }
 
-void EditingSession::afterEdit (const EditHistory::Before& before)
+void EditingSession::afterEdit (const EditHistory::Before& before, std::function<void (bool redone)> alongside)
 {
     if (auto* s = store())
-        history.commit (s->getMode(), before);
+        history.commit (s->getMode(), before, std::move (alongside));
 
     if (auto* keeper = StateKeeper::getActive())
         keeper->noteMapsEdited();
@@ -257,14 +257,32 @@ juce::Result EditingSession::load (const juce::File& file, ZantorPlus::LoadRepor
         return juce::Result::fail ("Could not load mapping data");
 
     const auto before = beforeEdit();
+    auto* keeper = StateKeeper::getActive();
+    std::array<StateKeeper::FileState, numControlModes> filesBefore;
+
+    if (keeper != nullptr)
+        for (int m = 0; m < numControlModes; ++m)
+            filesBefore[(size_t) m] = keeper->getFileState ((ControlMode) m);
+
     const auto result = s->loadMapping (file, &report);
 
     if (result.wasOk())
     {
-        afterEdit (before);
+        // The map comes from the file now; undo gives the map back its earlier file too.
+        const auto mode = s->getMode();
+        std::function<void (bool)> alongside;
 
-        if (auto* keeper = StateKeeper::getActive())
-            keeper->noteSavedOrLoaded (s->getMode(), file);
+        if (keeper != nullptr)
+        {
+            keeper->noteSavedOrLoaded (mode, file);
+            alongside = [mode, was = filesBefore[(size_t) mode], now = keeper->getFileState (mode)] (bool redone)
+            {
+                if (auto* k = StateKeeper::getActive())
+                    k->setFileState (mode, redone ? now : was);
+            };
+        }
+
+        afterEdit (before, std::move (alongside));
     }
 
     refresh();

@@ -130,7 +130,7 @@ private:
     ControlMessages learnMessages;
 
     EditHistory::Before beforeEdit() const;
-    void afterEdit (const EditHistory::Before& before);
+    void afterEdit (const EditHistory::Before& before, std::function<void (bool redone)> alongside = {});
     bool step (bool redo, bool* reselected);
     FieldTarget target (int id, int direction) const;
 

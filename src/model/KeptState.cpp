@@ -593,6 +593,27 @@ void StateKeeper::noteSavedOrLoaded (ControlMode mode, const juce::File& file)
     ++fileChanges;
 }
 
+StateKeeper::FileState StateKeeper::getFileState (ControlMode mode) const
+{
+    if (! juce::isPositiveAndBelow (mode, numControlModes))
+        return {};
+
+    const auto i = (size_t) mode;
+    return { files[i], saved[i], hasSaved[i] };
+}
+
+void StateKeeper::setFileState (ControlMode mode, const FileState& state)
+{
+    if (! juce::isPositiveAndBelow (mode, numControlModes))
+        return;
+
+    const auto i = (size_t) mode;
+    files[i] = state.file;
+    saved[i] = state.saved;
+    hasSaved[i] = state.hasSaved;
+    ++fileChanges;
+}
+
 bool StateKeeper::isUnsaved (ControlMode mode) const
 {
     if (! juce::isPositiveAndBelow (mode, numControlModes))

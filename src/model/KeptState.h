@@ -108,6 +108,18 @@ public:
     // Files and the unsaved mark.
     juce::File getFile (ControlMode mode) const;
     void noteSavedOrLoaded (ControlMode mode, const juce::File& file);
+
+    // A mode's file and the map as last saved to it or loaded from it, as one value (an
+    // undo of a load gives the map back its earlier file).
+    struct FileState
+    {
+        juce::File file;
+        juce::uint64 saved = 0;
+        bool hasSaved = false;
+    };
+
+    FileState getFileState (ControlMode mode) const;
+    void setFileState (ControlMode mode, const FileState& state);
     bool isUnsaved (ControlMode mode) const;
 
     // The window title for the current mode: its file's name and " *" when the map

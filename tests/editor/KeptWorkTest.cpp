@@ -104,6 +104,7 @@ protected:
     }
 
     void undo() { panel->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)); }
+    void redo() { panel->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)); }
 
     juce::String title()
     {
@@ -309,6 +310,21 @@ TEST_F (KeptWork, MarksFollowEditSaveUndoAndSend)
     // A load names its file, unmarked.
     dialogs->fileToOpen = tempFile ("mine.layra");
     click (panel->loadButton);
+    EXPECT_EQ (title(), "mine.layra" + dash + appTitle);
+
+    // Undo of a load gives the map back its earlier file with it, redo the loaded one.
+    edit (67, panel->messageField, 22);
+    savedFile ("other.layra");
+    edit (68, panel->messageField, 23);
+    dialogs->fileToOpen = tempFile ("mine.layra");
+    click (panel->loadButton);
+    EXPECT_EQ (title(), "mine.layra" + dash + appTitle);
+    undo();
+    EXPECT_EQ (title(), "other.layra " + bullet + dash + appTitle);
+    undo();
+    EXPECT_EQ (title(), "other.layra" + dash + appTitle);
+    redo();
+    redo();
     EXPECT_EQ (title(), "mine.layra" + dash + appTitle);
 }
 
