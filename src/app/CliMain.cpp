@@ -7,6 +7,7 @@
 #include <csignal>
 #include "ProgramArguments.h"
 #include "StandardStreams.h"
+#include "editor/SheetPicture.h"
 #include "link/VirtualUnit.h"
 #include "model/SettingsLocation.h"
 #include "model/ZantorPlus.h"
@@ -27,6 +28,11 @@ int main (int argc, char** argv)
     juce::TemporaryFile scratch;
     scratch.getFile().createDirectory();
     SettingsLocation::set (std::make_unique<FolderSettingsLocation> (scratch.getFile()));
+
+    // Sheets draw the panel's texts in its own typeface: no system font is looked at.
+    const auto noFonts = scratch.getFile().getChildFile ("fonts");
+    noFonts.createDirectory();
+    SheetPicture::lookForNoSystemFonts (noFonts);
 
     fillPitchBendLabels();
     installVirtualUnitFromEnvironment();

@@ -16,7 +16,6 @@ namespace
 
 //==============================================================================
 ContentComponent::ContentComponent()
-    : tooltipWindow (std::make_unique<juce::TooltipWindow> (nullptr, 0))
 {
     mouseX = mouseY = 0.0f;
     logoHover = false;
@@ -30,14 +29,13 @@ ContentComponent::ContentComponent()
     const char* switch_mplus_2x_png = nullptr, * switch_xplus_2x_png = nullptr;
     const int background_mplus_2x_pngSize = 0, background_xplus_2x_pngSize = 0, switch_mplus_2x_pngSize = 0, switch_xplus_2x_pngSize = 0;
    #endif
-    mainBackground = PanelPicture (1000, 600, background_mplus_png, background_mplus_pngSize, background_mplus_2x_png, background_mplus_2x_pngSize);
-    extenderBackground = PanelPicture (1000, 600, background_xplus_png, background_xplus_pngSize, background_xplus_2x_png, background_xplus_2x_pngSize);
+    mainBackground = background_picture (false);
+    extenderBackground = background_picture (true);
     mainSwitch = PanelPicture (430, 40, switch_mplus_png, switch_mplus_pngSize, switch_mplus_2x_png, switch_mplus_2x_pngSize);
     extenderSwitch = PanelPicture (430, 40, switch_xplus_png, switch_xplus_pngSize, switch_xplus_2x_png, switch_xplus_2x_pngSize);
     // The logo is drawn at half its size: it is its own 2x picture.
     logo = PanelPicture (78, 25, nullptr, 0, logo_png, logo_pngSize);
    #endif
-    tooltipWindow->setMillisecondsBeforeTipAppears (0);
     setLookAndFeel (&lookAndFeel);
 
     addAndMakeVisible (mixerSection);
@@ -92,8 +90,6 @@ ContentComponent::ContentComponent()
     learnNote.setFont (juce::Font (12.5f));
     learnNote.setColour (juce::Label::textColourId, juce::Colour (0xff202020));
     addAndMakeVisible (learnNote);
-
-    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     // Tab goes through the selectors, the selected control's fields while they are enabled,
     // and the command buttons, in reading order.
@@ -165,7 +161,9 @@ ContentComponent::~ContentComponent()
         keeper->onNote = nullptr;
 
     setLookAndFeel (nullptr);
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    if (tooltipWindow != nullptr)
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
 
     // The input stops before its callback goes.
     learnPort = nullptr;
@@ -234,6 +232,17 @@ void ContentComponent::paint (juce::Graphics& g)
         g.setColour (juce::Colours::black);
         g.drawText (tip, juce::Rectangle<int> ((int) box.getX(), (int) box.getY(), (int) box.getWidth(), (int) box.getHeight()),
                     juce::Justification::centred, true);
+    }
+}
+
+void ContentComponent::parentHierarchyChanged()
+{
+    // Tooltips and the focus ring belong to a panel in a window; a panel drawn for a sheet
+    // never has one (and so never needs the desktop's services).
+    if (tooltipWindow == nullptr && getPeer() != nullptr)
+    {
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 0);
+        juce::Desktop::getInstance().addFocusChangeListener (this);
     }
 }
 

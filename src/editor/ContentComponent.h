@@ -42,6 +42,7 @@ public:
 
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
+    void parentHierarchyChanged() override;
 
     // Arrow keys: the selection moves to the nearest control of the view to the right,
     // left, above or below (rows as a user reads the unit). Returns whether it moved.
@@ -76,6 +77,11 @@ public:
     void print_sheet();
     // The unit as the panel draws it, with no control selected and no tip, at a scale.
     juce::Image draw_unit_picture (float scale);
+    // A panel made to be drawn once (a sheet) draws the unit's pictures whole over the
+    // frame instead of keeping them flattened: the same pixels, less work. The background
+    // may come decoded for the scale already (decoded elsewhere meanwhile).
+    void draw_pictures_whole (float scale = 1.0f, const juce::Image& decodedBackground = {});
+    static PanelPicture background_picture (bool extender);
     // The marks of what is not kept elsewhere: the window title names the current mode's
     // file and marks unsaved changes; a dot on "Send Data" marks a map the connected unit
     // has not received. Brought up to date a few times a second, and at once here.

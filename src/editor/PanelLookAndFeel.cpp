@@ -2,6 +2,62 @@
 
 #include "panels/MappableButton.h"
 
+#if LAYRA_HAVE_PANEL_FONT
+ #include "LayraAssets.h"
+#endif
+
+PanelLookAndFeel::PanelLookAndFeel()
+    : typeface (createPanelTypeface())
+{
+}
+
+juce::Typeface::Ptr PanelLookAndFeel::createPanelTypeface()
+{
+   #if LAYRA_HAVE_PANEL_FONT
+    return juce::Typeface::createSystemTypefaceFor (LayraAssets::DejaVuSans_ttf, (size_t) LayraAssets::DejaVuSans_ttfSize);
+   #else
+    return nullptr;
+   #endif
+}
+
+bool PanelLookAndFeel::hasPanelTypeface() noexcept
+{
+   #if LAYRA_HAVE_PANEL_FONT
+    return true;
+   #else
+    return false;
+   #endif
+}
+
+juce::Font PanelLookAndFeel::inPanelTypeface (const juce::Font& font) const
+{
+    if (typeface == nullptr || font.getStyleFlags() != juce::Font::plain
+        || font.getTypefaceName() != juce::Font::getDefaultSansSerifFontName())
+        return font;
+
+    return juce::Font (typeface).withHeight (font.getHeight()).withHorizontalScale (font.getHorizontalScale());
+}
+
+juce::Font PanelLookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonHeight)
+{
+    return inPanelTypeface (juce::LookAndFeel_V4::getTextButtonFont (button, buttonHeight));
+}
+
+juce::Font PanelLookAndFeel::getLabelFont (juce::Label& label)
+{
+    return inPanelTypeface (juce::LookAndFeel_V4::getLabelFont (label));
+}
+
+juce::Font PanelLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    return inPanelTypeface (juce::LookAndFeel_V4::getComboBoxFont (box));
+}
+
+juce::Font PanelLookAndFeel::getPopupMenuFont()
+{
+    return inPanelTypeface (juce::LookAndFeel_V4::getPopupMenuFont());
+}
+
 juce::Font PanelLookAndFeel::getFittingLabelFont (juce::Label& label, juce::Rectangle<int> area)
 {
     auto font = getLabelFont (label);

@@ -6,9 +6,26 @@
 // instead of in the toolkit's process-wide cache of laid-out texts. The panel shows more
 // than a hundred captions, each a few characters, which would fill that cache with
 // about half a megabyte that a redraw does not need.
+//
+// Its texts are drawn in the program's own typeface (built in), so that the panel and its
+// printed sheets look the same on every system; a bold or slanted text keeps the system's.
 class PanelLookAndFeel final : public juce::LookAndFeel_V4
 {
 public:
+    PanelLookAndFeel();
+
+    // The built-in typeface, or nullptr when the program has none.
+    static juce::Typeface::Ptr createPanelTypeface();
+    static bool hasPanelTypeface() noexcept;
+
+    // A plain font in the panel's typeface, at the font's height and width.
+    juce::Font inPanelTypeface (const juce::Font&) const;
+
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    juce::Font getLabelFont (juce::Label&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    juce::Font getPopupMenuFont() override;
+
     void drawLabel (juce::Graphics&, juce::Label&) override;
 
     // A control's caption on its own button: the text without its padding blanks, at the
@@ -19,4 +36,7 @@ public:
     // The font a label's text is drawn with in that area: a selector's or field's text is
     // made smaller rather than squeezed sideways.
     juce::Font getFittingLabelFont (juce::Label&, juce::Rectangle<int> area);
+
+private:
+    juce::Typeface::Ptr typeface;
 };

@@ -26,6 +26,19 @@ public:
 
     void setBackdrop (Backdrop backdropToUse);
 
+    // For a panel drawn once (a sheet): the picture is drawn whole over its backdrop, which
+    // gives the same pixels without the work of flattening and packing it.
+    void setKeptFlattened (bool shouldBeKept) noexcept { keptFlattened = shouldBeKept; }
+
+    // A PNG as the toolkit reads it (the same pixels; an 8-bit RGBA one read more quickly).
+    static juce::Image decodePng (const void* data, size_t size);
+
+    // Decodes the picture drawn at a scale; on any thread, as it changes nothing here.
+    juce::Image decodeFor (float physicalPixelsPerPixel) const;
+
+    // Takes a picture decodeFor gave as if it had been decoded when first drawn at that scale.
+    void adoptDecoded (float physicalPixelsPerPixel, const juce::Image& full);
+
     // The size it covers on the panel, in the panel's own (1x) pixels.
     juce::Rectangle<float> getArea (float x, float y) const { return { x, y, (float) width, (float) height }; }
     int getWidth() const noexcept  { return width; }
@@ -59,6 +72,8 @@ private:
         juce::Image image;
     };
 
+    bool isTwice (float physicalPixelsPerPixel) const noexcept;
+    void keep (const juce::Image& full, Decoded& into) const;
     Decoded& forScale (float physicalPixelsPerPixel);
     Decoded& at (bool twice) { return twice ? decoded2x : decoded1x; }
     const Decoded& at (bool twice) const { return twice ? decoded2x : decoded1x; }
@@ -71,6 +86,7 @@ private:
     const char* data2x = nullptr;
     int size1x = 0, size2x = 0;
     Backdrop backdrop;
+    bool keptFlattened = true;
     Decoded decoded1x, decoded2x;
     UnpackedBand unpacked[2];
     int lastUnpacked = 0;

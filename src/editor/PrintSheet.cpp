@@ -4,6 +4,8 @@
 #include "ContentComponent.h"
 #include "DesktopOpen.h"
 #include "SheetPicture.h"
+#include "PictureMemory.h"
+#include "LayraAssets.h"
 #include "panels/UserDialogs.h"
 
 #include "link/MapSheet.h"
@@ -30,6 +32,21 @@ namespace
     }
 }
 
+PanelPicture ContentComponent::background_picture (bool extender)
+{
+    return extender ? PanelPicture (1000, 600, LayraAssets::background_xplus_png, LayraAssets::background_xplus_pngSize, LayraAssets::background_xplus_2x_png, LayraAssets::background_xplus_2x_pngSize)
+                    : PanelPicture (1000, 600, LayraAssets::background_mplus_png, LayraAssets::background_mplus_pngSize, LayraAssets::background_mplus_2x_png, LayraAssets::background_mplus_2x_pngSize);
+}
+
+void ContentComponent::draw_pictures_whole (float scale, const juce::Image& decodedBackground)
+{
+    mainBackground.setKeptFlattened (false);
+    extenderBackground.setKeptFlattened (false);
+
+    if (decodedBackground.isValid())
+        (session.isExtenderView() ? extenderBackground : mainBackground).adoptDecoded (scale, decodedBackground);
+}
+
 juce::Image ContentComponent::draw_unit_picture (float scale)
 {
     // What the user has selected stays selected; the sheet shows none of it, only the key
@@ -47,7 +64,24 @@ juce::Image ContentComponent::draw_unit_picture (float scale)
     const bool tipOverSwitch = switchHover, tipOverLogo = logoHover;
     switchHover = logoHover = false;
 
-    auto image = createComponentSnapshot (SheetPicture::unitArea (extenderView), true, scale);
+    // As the toolkit's snapshot of a component draws it, into a picture in large pages.
+    juce::Image image;
+    const auto area = SheetPicture::unitArea (extenderView).getIntersection (getLocalBounds());
+
+    if (! area.isEmpty())
+    {
+        const auto w = juce::roundToInt (scale * (float) area.getWidth());
+        const auto h = juce::roundToInt (scale * (float) area.getHeight());
+        image = PictureMemory::makeLarge (isOpaque() ? juce::Image::RGB : juce::Image::ARGB, w, h, true);
+
+        juce::Graphics g (image);
+
+        if (w != getWidth() || h != getHeight())
+            g.addTransform (juce::AffineTransform::scale ((float) w / (float) area.getWidth(), (float) h / (float) area.getHeight()));
+
+        g.setOrigin (-area.getPosition());
+        paintEntireComponent (g, true);
+    }
 
     switchHover = tipOverSwitch;
     logoHover = tipOverLogo;

@@ -1,9 +1,12 @@
 #include "SheetPicture.h"
 
 #include "ContentComponent.h"
+#include "PanelLookAndFeel.h"
 #include "model/ZantorPlus.h"
 
 #include <array>
+#include <cstdlib>
+#include <future>
 
 namespace
 {
@@ -49,10 +52,16 @@ namespace SheetPicture
         const bool savedView = extenderView;
         const int savedModel = store != nullptr ? store->getDeviceModel() : 0;
 
+        // The unit's picture is decoded while the panel and the toolkit's fonts are made.
+        const auto background = ContentComponent::background_picture (extender);
+        auto decoding = std::async (std::launch::async, [&background, scale] { return background.decodeFor (scale); });
+
         juce::Image image;
         {
             ContentComponent panel;
             panel.set_view (extender);
+            juce::Font (12.0f).getTypefacePtr(); // the system's fonts are looked up meanwhile too
+            panel.draw_pictures_whole (scale, decoding.get());
 
             // The page keys are clicked as the user clicks them; the control that click
             // selects is let go again, the key of the page stays lit.
@@ -71,6 +80,19 @@ namespace SheetPicture
             store->setDeviceModel (savedModel);
 
         return image;
+    }
+
+    void lookForNoSystemFonts (const juce::File& folder)
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        if (! PanelLookAndFeel::hasPanelTypeface())
+            return;
+
+        // The toolkit's list of the system's fonts is made once, from this variable's folders.
+        ::setenv ("JUCE_FONT_PATH", folder.getFullPathName().toRawUTF8(), 1);
+       #else
+        juce::ignoreUnused (folder);
+       #endif
     }
 
     juce::MemoryBlock toPng (const juce::Image& image)

@@ -16,6 +16,13 @@ namespace SheetPicture
     // view, jog page and direction and the store's device model as it found them.
     juce::Image draw (bool extender, int page, float scale);
 
+    // For a process that draws nothing but sheets (the command line's): the panel draws
+    // its texts in its own typeface, so the toolkit need not look through every font of
+    // the system first (most of a sheet's time); it looks in `folder` only, best an empty
+    // one. Call before any text is drawn. Nothing changes where the panel has no typeface
+    // of its own or the toolkit finds fonts otherwise (Windows).
+    void lookForNoSystemFonts (const juce::File& folder);
+
     // A picture as PNG.
     juce::MemoryBlock toPng (const juce::Image& image);
 }
