@@ -14,6 +14,8 @@
 
 int main (int argc, char** argv)
 {
+    StandardStreams::holdClosedStreams();
+
    #if ! JUCE_WINDOWS
     // A write past a file size limit or into a closed pipe fails with an error we report,
     // instead of ending the tool.

@@ -156,6 +156,21 @@ void MainApp::shutdown()
 
 void MainApp::anotherInstanceStarted (const juce::String& commandLine)
 {
+    if (mainWindow == nullptr)
+        return;
+
+    // A file handed over while a dialog is open (Save File's chooser, a box) waits until it
+    // has closed: the dialog acts on the map it was opened for.
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+    {
+        juce::Timer::callAfterDelay (200, [commandLine]
+        {
+            if (auto* app = dynamic_cast<MainApp*> (juce::JUCEApplication::getInstance()))
+                app->anotherInstanceStarted (commandLine);
+        });
+        return;
+    }
+
     openFileFrom (CommandLineFiles::split (commandLine));
 
     if (mainWindow != nullptr)

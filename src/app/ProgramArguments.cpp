@@ -62,7 +62,9 @@ namespace ProgramArguments
        #if ! JUCE_WINDOWS
         for (int i = 1; i < argc; ++i)
             if (auto readable = describeInvalidUtf8 (argv[i]); readable.isNotEmpty())
-                return readable + ": the name is not valid UTF-8; rename the file to open it";
+                return readable + (i > 1 && std::strcmp (argv[i - 1], "-o") == 0
+                                       ? ": the name is not valid UTF-8; choose another name to write to"
+                                       : ": the name is not valid UTF-8; rename the file to open it");
        #else
         juce::ignoreUnused (argc, argv);
        #endif

@@ -6,12 +6,43 @@
 #if JUCE_WINDOWS
  #include <fcntl.h>
  #include <io.h>
+#else
+ #include <fcntl.h>
+ #include <unistd.h>
 #endif
+
+namespace
+{
+    bool outputWasClosed = false;
+}
+
+void StandardStreams::holdClosedStreams()
+{
+   #if ! JUCE_WINDOWS
+    for (int fd = 0; fd <= 2; ++fd)
+    {
+        if (::fcntl (fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+
+        // The lowest free number is the one closed.
+        const int held = ::open ("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+
+        if (held >= 0 && held != fd)
+            ::close (held);
+
+        if (fd == 1)
+            outputWasClosed = true;
+    }
+   #endif
+}
 
 juce::Result StandardStreams::writeAll (std::FILE* stream, const void* data, size_t size)
 {
     if (stream == nullptr)
         return juce::Result::fail ("not open");
+
+    if (stream == stdout && outputWasClosed && size > 0)
+        return juce::Result::fail (std::strerror (EBADF));
 
     errno = 0;
     const auto written = size > 0 ? std::fwrite (data, 1, size, stream) : 0;

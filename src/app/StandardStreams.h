@@ -11,6 +11,12 @@
 
 namespace StandardStreams
 {
+    // Standard input, output and error that the caller closed are held open on the null
+    // device, so that no file or socket the program opens takes their numbers (output meant
+    // for standard output would go into it). Call first thing. Writing to a standard output
+    // that was closed still fails ("Bad file descriptor").
+    void holdClosedStreams();
+
     // Writes all bytes and flushes the stream; the failure names the system's reason
     // ("No space left on device", "Broken pipe").
     juce::Result writeAll (std::FILE* stream, const void* data, size_t size);

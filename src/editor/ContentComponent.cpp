@@ -572,7 +572,7 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
 
         // After a pick with the mouse the arrow keys move the selection again.
         if (selector.wasPickedWithMouse())
-            grabKeyboardFocus();
+            hand_keys_back();
         return;
     }
 
@@ -583,7 +583,16 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
 
     // As after a pick of the mode: the arrow keys go back to moving across the picture.
     if (auto* field = dynamic_cast<MapComboBox*> (box); field != nullptr && field->wasPickedWithMouse())
-        grabKeyboardFocus();
+        hand_keys_back();
+}
+
+void ContentComponent::hand_keys_back()
+{
+    grabKeyboardFocus();
+
+    // The window may not have its focus back yet from the list that just closed: then the
+    // toolkit gives it to the list again once it comes back, and the keys return from there.
+    keysBackPending = ! hasKeyboardFocus (false);
 }
 
 void ContentComponent::on_field_changed (Field field, juce::ComboBox& box)

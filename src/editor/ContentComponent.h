@@ -145,6 +145,8 @@ private:
     MappableButton* shown_control (int id) const;
     // The selectors and command buttons, in Tab order.
     std::array<juce::Component*, 12> focus_order();
+    void hand_keys_back();
+    bool keysBackPending = false;
 
     juce::File lastMappingFolder;
     juce::File lastSheetFolder;

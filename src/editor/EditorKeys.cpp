@@ -105,8 +105,17 @@ void ContentComponent::paintOverChildren (juce::Graphics& g)
     }
 }
 
-void ContentComponent::globalFocusChanged (juce::Component*)
+void ContentComponent::globalFocusChanged (juce::Component* focused)
 {
+    // A list picked with the mouse that got the focus back with its window hands it on.
+    if (keysBackPending && focused != nullptr)
+    {
+        keysBackPending = false;
+
+        if (focused != this && isParentOf (focused) && dynamic_cast<PickingComboBox*> (focused) != nullptr)
+            grabKeyboardFocus();
+    }
+
     // The ring follows the focus from one child to the next.
     repaint();
 }

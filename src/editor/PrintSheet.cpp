@@ -9,6 +9,7 @@
 #include "panels/UserDialogs.h"
 
 #include "link/MapSheet.h"
+#include "model/KeptState.h"
 #include "model/SafeFiles.h"
 #include "model/ZantorPlus.h"
 
@@ -129,6 +130,11 @@ void ContentComponent::print_sheet()
         MapSheet::Page page;
         page.mapName = map.getProperty (MapIds::name).toString();
         page.mode = mode;
+
+        // The file the map came from or went to, as the window's title names it.
+        if (auto* keeper = StateKeeper::getActive(); keeper != nullptr && keeper->getFile (mode) != juce::File())
+            page.fileName = keeper->getFile (mode).getFileName() + (keeper->isUnsaved (mode) ? " (with unsaved changes)" : "");
+
         page.date = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M");
         page.extender = extenderView;
         page.jogPage = jogPage;

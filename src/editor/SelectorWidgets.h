@@ -18,7 +18,21 @@ public:
     bool wasPickedWithMouse() const noexcept { return pickedWithMouse; }
 
     void mouseDown (const juce::MouseEvent& e) override { pickedWithMouse = true; juce::ComboBox::mouseDown (e); }
-    bool keyPressed (const juce::KeyPress& key) override { pickedWithMouse = false; return juce::ComboBox::keyPressed (key); }
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        pickedWithMouse = false;
+
+        // Space opens the list, as Return does.
+        if (key == juce::KeyPress::spaceKey && isEnabled())
+        {
+            if (! isPopupActive())
+                showPopup();
+
+            return true;
+        }
+
+        return juce::ComboBox::keyPressed (key);
+    }
 
 private:
     bool pickedWithMouse = false;

@@ -246,8 +246,9 @@ namespace MapSheet
 
     juce::String escapeHtml (const juce::String& text)
     {
-        juce::String out;
-        out.preallocateBytes ((size_t) text.getNumBytesAsUTF8() + 16);
+        // Written into a stream that grows by doubling: the time follows the text's length
+        // (a string appended to character by character reallocates at every step).
+        juce::MemoryOutputStream out ((size_t) text.getNumBytesAsUTF8() + 16);
 
         for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
         {
@@ -262,14 +263,21 @@ namespace MapSheet
                 case '\'': out << "&#39;"; break;
                 default:
                     if (c >= 0x20 && c != 0x7f)
-                        out << juce::String::charToString (c);
+                    {
+                        char utf8[8] = {};
+                        juce::CharPointer_UTF8 end (utf8);
+                        end.write (c);
+                        out.write (utf8, (size_t) (end.getAddress() - utf8));
+                    }
                     else if (c == '\t' || c == '\n')
+                    {
                         out << " ";
+                    }
                     break;
             }
         }
 
-        return out;
+        return out.toUTF8();
     }
 
     juce::String toHtml (const Page& page, const std::vector<Section>& sections)
@@ -278,7 +286,7 @@ namespace MapSheet
         const auto view = page.extender ? juce::String ("Zantor X+") : juce::String ("Zantor M+");
         const auto title = page.mapName.isNotEmpty() ? page.mapName : modeDisplayName (page.mode);
 
-        juce::String h;
+        juce::MemoryOutputStream h;
         h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
           << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data:; "
              "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n"
@@ -339,6 +347,6 @@ namespace MapSheet
         }
 
         h << "</div>\n</body>\n</html>\n";
-        return h;
+        return h.toUTF8();
     }
 }

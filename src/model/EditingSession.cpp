@@ -277,7 +277,9 @@ juce::Result EditingSession::load (const juce::File& file, ZantorPlus::LoadRepor
             keeper->noteSavedOrLoaded (mode, file);
             alongside = [mode, was = filesBefore[(size_t) mode], now = keeper->getFileState (mode)] (bool redone)
             {
-                if (auto* k = StateKeeper::getActive())
+                // Only while the mode's file is the one this step left: after a save or a
+                // load in between, the file state names what that file holds now.
+                if (auto* k = StateKeeper::getActive(); k != nullptr && k->getFileState (mode) == (redone ? was : now))
                     k->setFileState (mode, redone ? now : was);
             };
         }

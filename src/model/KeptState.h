@@ -116,6 +116,8 @@ public:
         juce::File file;
         juce::uint64 saved = 0;
         bool hasSaved = false;
+
+        bool operator== (const FileState& o) const { return file == o.file && saved == o.saved && hasSaved == o.hasSaved; }
     };
 
     FileState getFileState (ControlMode mode) const;

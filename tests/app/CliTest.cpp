@@ -562,6 +562,10 @@ TEST_F (Cli, AFailedWriteToStandardOutputIsAnError)
         { "exec \"$0\" defaults usrdef-hui -o - >/dev/full", "No space left on device" },
         { "exec \"$0\" show \"$1\" >/dev/full", "No space left on device" },
         { "exec \"$0\" check \"$1\" >/dev/full", "No space left on device" },
+        // Closed by the caller: the tool's own files and sockets never take its number.
+        { "exec \"$0\" export --mode logic -o - >&-", "Bad file descriptor" },
+        { "exec \"$0\" show \"$1\" >&-", "Bad file descriptor" },
+        { "exec \"$0\" sheet \"$1\" -o - >&-", "Bad file descriptor" },
     };
 
     for (auto& row : rows)

@@ -102,6 +102,12 @@ TEST_F (FileNames, TheToolSaysWhatIsWrongWithANameThatIsNotUtf8)
     EXPECT_EQ (exported.err, said);
     EXPECT_FALSE (folder.getChildFile ("out.syx").exists());
 
+    // An output name that is not UTF-8 is not renamed but chosen again; nothing is written.
+    auto badOutput = runWithBytes ({ "export", "--mode", "mackie", "-o", dir + "/out\xff.syx" });
+    EXPECT_EQ (badOutput.status, 2);
+    EXPECT_EQ (badOutput.err, "layra-cli: " + dir + "/out\\xFF.syx: the name is not valid UTF-8; choose another name to write to\n");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+
     // A UTF-8 name beside it opens.
     const std::string good = dir + "/caf\xc3\xa9.layra";
     folder.getChildFile (juce::String::fromUTF8 ("caf\xc3\xa9.layra")).replaceWithText (juce::String (text));

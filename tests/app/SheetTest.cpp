@@ -260,6 +260,23 @@ TEST_F (Sheet, PageIsSelfContainedAndPrintsTheMapsTextAsText)
     EXPECT_TRUE (html.contains ("break-before: page"));
 }
 
+// The page takes time in line with the map's text: a name of a megabyte (as large as a
+// file may be) is escaped and written in a moment, not in the square of its length.
+TEST_F (Sheet, AHugeNameTakesTimeInLineWithItsLength)
+{
+    MapSheet::Page page;
+    page.mode = modeUsrdefMcp;
+    page.mapName = juce::String::repeatedString ("W<&", 350000);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto html = MapSheet::toHtml (page, MapSheet::sections (store().getCurrentMap(), modeUsrdefMcp, false));
+    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+
+    EXPECT_TRUE (html.contains ("<h1>W&lt;&amp;W&lt;&amp;"));
+    EXPECT_GT (html.length(), 3 * 350000 * 3);
+    EXPECT_LT (took, 3000.0); // about 25 s when every character was appended to a string
+}
+
 TEST_F (Sheet, RowsNamePlacesAndMessagesInWords)
 {
     auto mcp = tempFile ("mcp.layra");

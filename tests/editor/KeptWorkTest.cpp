@@ -10,6 +10,7 @@
 #include "link/VirtualUnitPorts.h"
 
 #include "link/MappingTransfer.h"
+#include "editor/DesktopOpen.h"
 #include "model/KeptState.h"
 
 #if ! JUCE_WINDOWS
@@ -326,6 +327,40 @@ TEST_F (KeptWork, MarksFollowEditSaveUndoAndSend)
     redo();
     redo();
     EXPECT_EQ (title(), "mine.layra" + dash + appTitle);
+
+    // A save between the undo and the redo of a load: the file holds what was saved, so
+    // the redone map differs from it.
+    undo();
+    EXPECT_EQ (title(), "other.layra " + bullet + dash + appTitle);
+    savedFile ("mine.layra");
+    EXPECT_EQ (title(), "mine.layra" + dash + appTitle);
+    redo();
+    EXPECT_EQ (title(), "mine.layra " + bullet + dash + appTitle);
+    undo();
+    EXPECT_EQ (title(), "mine.layra" + dash + appTitle);
+}
+
+// The printed sheet names the file the title names, and says when the map differs from it.
+TEST_F (KeptWork, ThePrintedSheetNamesTheFileOfTheMap)
+{
+    std::vector<juce::File> opened;
+    DesktopOpen::setOpener ([&opened] (const juce::File& f) { opened.push_back (f); return juce::Result::ok(); });
+    const auto printed = [&]
+    {
+        dialogs->fileToSave = tempFile ("sheet" + juce::String ((int) opened.size()) + ".html");
+        panel->keyPressed (juce::KeyPress ('P', juce::ModifierKeys::commandModifier, 0));
+        return opened.empty() ? juce::String() : opened.back().loadFileAsString();
+    };
+
+    enterMode (modeUsrdefMcp);
+    EXPECT_FALSE (printed().contains ("<dt>File</dt>"));          // no file yet
+
+    savedFile ("mine.layra");
+    EXPECT_TRUE (printed().contains ("<dt>File</dt><dd>mine.layra</dd>"));
+
+    edit (67, panel->messageField, 21);
+    EXPECT_TRUE (printed().contains ("<dt>File</dt><dd>mine.layra (with unsaved changes)</dd>"));
+    DesktopOpen::setOpener (nullptr);
 }
 
 // A jog page direction given the note its own number already names changes no attribute of
