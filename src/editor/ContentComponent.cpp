@@ -572,7 +572,7 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
 
         // After a pick with the mouse the arrow keys move the selection again.
         if (selector.wasPickedWithMouse())
-            hand_keys_back();
+            hand_keys_back (selector);
         return;
     }
 
@@ -583,16 +583,17 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
 
     // As after a pick of the mode: the arrow keys go back to moving across the picture.
     if (auto* field = dynamic_cast<MapComboBox*> (box); field != nullptr && field->wasPickedWithMouse())
-        hand_keys_back();
+        hand_keys_back (*field);
 }
 
-void ContentComponent::hand_keys_back()
+void ContentComponent::hand_keys_back (juce::Component& list)
 {
     grabKeyboardFocus();
 
-    // The window may not have its focus back yet from the list that just closed: then the
-    // toolkit gives it to the list again once it comes back, and the keys return from there.
-    keysBackPending = ! hasKeyboardFocus (false);
+    // The window's focus may come back from the list that just closed only after this: the
+    // toolkit then gives it to the list again, and the keys come back from there once more.
+    keysBackFrom = &list;
+    keysBackUntil = juce::Time::getMillisecondCounterHiRes() + 1000.0;
 }
 
 void ContentComponent::on_field_changed (Field field, juce::ComboBox& box)

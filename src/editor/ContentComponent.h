@@ -145,8 +145,9 @@ private:
     MappableButton* shown_control (int id) const;
     // The selectors and command buttons, in Tab order.
     std::array<juce::Component*, 12> focus_order();
-    void hand_keys_back();
-    bool keysBackPending = false;
+    void hand_keys_back (juce::Component& list);
+    juce::Component::SafePointer<juce::Component> keysBackFrom;
+    double keysBackUntil = 0.0;
 
     juce::File lastMappingFolder;
     juce::File lastSheetFolder;

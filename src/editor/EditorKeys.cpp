@@ -8,6 +8,8 @@
 
 bool ContentComponent::keyPressed (const juce::KeyPress& key)
 {
+    keysBackFrom = nullptr; // the user is at the keys: where the focus is now is where it stays
+
     const auto code = key.getKeyCode();
 
     if (code == 'X' || code == 'x')
@@ -108,12 +110,12 @@ void ContentComponent::paintOverChildren (juce::Graphics& g)
 void ContentComponent::globalFocusChanged (juce::Component* focused)
 {
     // A list picked with the mouse that got the focus back with its window hands it on.
-    if (keysBackPending && focused != nullptr)
+    if (keysBackFrom != nullptr && focused != nullptr && focused != this)
     {
-        keysBackPending = false;
-
-        if (focused != this && isParentOf (focused) && dynamic_cast<PickingComboBox*> (focused) != nullptr)
+        if (focused == keysBackFrom.getComponent() && juce::Time::getMillisecondCounterHiRes() < keysBackUntil)
             grabKeyboardFocus();
+
+        keysBackFrom = nullptr;
     }
 
     // The ring follows the focus from one child to the next.

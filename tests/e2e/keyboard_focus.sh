@@ -34,6 +34,10 @@ changed_box() {
     convert "$WORK/diff.png" -format "%@\n" info: | sed 's/[x+]/ /g'
 }
 
+xdotool mousemove --window "$WIN" 92 341 click 1          # mute of strip 1: a selection to move later
+sleep 0.4
+xdotool mousemove --window "$WIN" 990 470
+sleep 0.6
 shot rest
 
 # Tab from the panel: each stop shows a ring; back at the first stop the round is done.
@@ -67,8 +71,8 @@ done
 note "Tab went all the way round $STOPS stops, each with its ring"
 
 # A control clicked, then the mode picked from the list the mouse opened on the selector.
-xdotool mousemove --window "$WIN" 92 341 click 1          # mute of strip 1
-sleep 0.4
+# The focus is on the mode selector now (Tab came round to it): a pick there with the mouse
+# still gives the arrow keys back to the picture, however late the window gets its focus.
 xdotool mousemove --window "$WIN" 238 492 click 1         # the mode selector opens its list
 sleep 0.8
 # In the list opened with the mouse, the next entry: "2) Logic Pro".
