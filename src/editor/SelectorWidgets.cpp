@@ -1,4 +1,5 @@
 #include "SelectorWidgets.h"
+#include "PanelLookAndFeel.h"
 #include <cmath>
 
 #include "model/ZantorPlus.h"
@@ -69,10 +70,21 @@ CommandButton::CommandButton()
 {
 }
 
+juce::Font CommandButton::panelFont (float height) const
+{
+    // In the panel's own typeface where the button is drawn with the panel's look.
+    const juce::Font font (height);
+
+    if (auto* panelLook = dynamic_cast<PanelLookAndFeel*> (&getLookAndFeel()))
+        return panelLook->inPanelTypeface (font);
+
+    return font;
+}
+
 juce::Font CommandButton::getOwnFittingFont() const
 {
     const auto available = (float) getWidth() - 2.0f * (float) juce::jmin (4, proportionOfHeight (0.3f));
-    juce::Font font (juce::jmin (16.0f, (float) getHeight() * 0.6f));
+    auto font = panelFont (juce::jmin (16.0f, (float) getHeight() * 0.6f));
 
     while (font.getHeight() > 8.0f && font.getStringWidthFloat (getButtonText()) > available)
         font.setHeight (font.getHeight() - 0.5f);
@@ -96,8 +108,9 @@ juce::Font CommandButton::getFittingFont() const
 
 int CommandButton::getWidthForText (int height) const
 {
-    const juce::Font font (juce::jmin (16.0f, (float) height * 0.6f));
-    return (int) std::ceil (font.getStringWidthFloat (getButtonText())) + 2 * juce::jmin (4, (int) ((float) height * 0.3f)) + 2;
+    // The text and a margin on each side a little wider than the one a fitting text keeps.
+    const auto font = panelFont (juce::jmin (16.0f, (float) height * 0.6f));
+    return (int) std::ceil (font.getStringWidthFloat (getButtonText())) + 2 * juce::jmin (7, (int) ((float) height * 0.3f)) + 2;
 }
 
 void CommandButton::paintButton (juce::Graphics& g, bool highlighted, bool down)

@@ -91,6 +91,7 @@ public:
     int getWidthForText (int height) const;
 
 private:
+    juce::Font panelFont (float height) const;
     juce::Font getOwnFittingFont() const;
 
 public:

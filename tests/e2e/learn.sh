@@ -15,8 +15,22 @@ connect_first_port "$WIN"
 
 focus "$WIN"
 xdotool mousemove --window "$WIN" 990 10
-xdotool key l
-sleep 0.5
+sleep 0.3
+import -window "$WIN" "$WORK/off.png"
+# L turns learn on, its button red; a key pressed while the window gets its focus back from
+# the closing chooser can be lost on a busy machine: then it is pressed once more.
+for attempt in 1 2; do
+    xdotool key l
+    for _ in $(seq 1 20); do
+        sleep 0.2
+        import -window "$WIN" "$WORK/before.png"
+        LIT=$(compare -metric AE -fuzz 5% -crop 50x18+190+549 "$WORK/off.png" "$WORK/before.png" null: 2>&1 | cut -d' ' -f1 || true)
+        [ "${LIT:-0}" -gt 100 ] && break 2
+    done
+    focus "$WIN"
+done
+[ "${LIT:-0}" -gt 100 ] || fail "L did not turn learn on (the Learn button did not change)"
+sleep 0.3
 import -window "$WIN" "$WORK/before.png"
 
 # Mute of strip 1 pressed on the unit.
