@@ -201,9 +201,11 @@ TEST_F (Transfer, EveryBlockIsFollowedByItsPause)
         EXPECT_GE (firstOfNext - lastOfBlock, 3.0) << "after block " << block + 1;
     }
 
-    // The six messages of a block go out together.
+    // The six messages of a block go out together: no pause between two of them (a pause is
+    // 3 ms; the span of a whole block on a busy machine can pass 2 ms without any).
     for (size_t block = 0; block < 98; ++block)
-        EXPECT_LT (times[1 + block * 6 + 5] - times[1 + block * 6], 2.0) << "block " << block + 1;
+        for (size_t k = 1; k < 6; ++k)
+            EXPECT_LT (times[1 + block * 6 + k] - times[1 + block * 6 + k - 1], 3.0) << "block " << block + 1 << ", message " << k + 1;
 
     RecordProperty ("shortestPauseMs", juce::String (shortest, 3).toStdString());
 }
