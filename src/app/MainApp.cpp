@@ -194,7 +194,9 @@ MainApp::MainWindow::MainWindow (const juce::String& title)
     // resized a moment later, a flash the user sees and a click in it lands nowhere.
     setUsingNativeTitleBar (true);
     setResizable (false, false);
-    setContentOwned (new ContentComponent(), true);
+    auto* content = new ContentComponent();
+    setContentOwned (content, true);
+    content->update_marks(); // the title names the kept file from the first moment
     centreWithSize (getWidth(), getHeight());
     placeOnScreen();
     addToDesktop (getDesktopWindowStyleFlags());
