@@ -52,7 +52,7 @@ namespace SheetPicture
         const bool savedView = extenderView;
         const int savedModel = store != nullptr ? store->getDeviceModel() : 0;
 
-        // The unit's picture is decoded while the panel and the toolkit's fonts are made.
+        // The unit's picture is decoded while the panel is made.
         const auto background = ContentComponent::background_picture (extender);
         auto decoding = std::async (std::launch::async, [&background, scale] { return background.decodeFor (scale); });
 
@@ -60,7 +60,6 @@ namespace SheetPicture
         {
             ContentComponent panel;
             panel.set_view (extender);
-            juce::Font (12.0f).getTypefacePtr(); // the system's fonts are looked up meanwhile too
             panel.draw_pictures_whole (scale, decoding.get());
 
             // The page keys are clicked as the user clicks them; the control that click

@@ -7,11 +7,7 @@ command -v import >/dev/null && command -v compare >/dev/null || { echo "imagema
 command -v openbox >/dev/null || { echo "openbox is needed"; exit 1; }
 
 start_x
-mkdir -p "$WORK/config"
-XDG_CONFIG_HOME="$WORK/config" openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-APP_PIDS+=("$!")
-for _ in $(seq 1 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+start_wm
 
 start_app --defaults
 WIN=$(wait_window "Zantor M" 150) || fail "no editor window"

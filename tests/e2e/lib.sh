@@ -55,9 +55,10 @@ start_x() {
 # A stacking window manager on the private display (openbox): it decorates, stacks and
 # focuses windows as a desktop does; returns once it manages the screen.
 start_wm() {
-    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    mkdir -p "$WORK/config"
+    XDG_CONFIG_HOME="$WORK/config" openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     APP_PIDS+=("$!")
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
         sleep 0.1
     done
