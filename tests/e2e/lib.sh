@@ -22,9 +22,19 @@ mkdir -p "$TMPDIR"
 unset XDG_RUNTIME_DIR
 APP_PIDS=()
 
+# Ends the private X server and waits until it has gone: its display number, lock file
+# and sockets are free again before anything starts another server.
+stop_x() {
+    if [ -n "${XVFB_PID:-}" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
+    XVFB_PID=
+}
+
 cleanup() {
     for pid in "${APP_PIDS[@]:-}"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; done
-    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+    stop_x
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -36,7 +46,10 @@ start_x() {
     local n
     for n in $(seq 100 199); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x800x24}" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+        # A server that is still going away can hold the display's abstract socket after
+        # its files are gone; clients would reach it rather than the new one.
+        grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
+        Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x800x24}" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
         XVFB_PID=$!
         export DISPLAY=":$n"
         for _ in $(seq 1 100); do
@@ -55,12 +68,23 @@ start_x() {
 # A stacking window manager on the private display (openbox): it decorates, stacks and
 # focuses windows as a desktop does; returns once it manages the screen.
 start_wm() {
+    local attempt pid
     mkdir -p "$WORK/config"
-    XDG_CONFIG_HOME="$WORK/config" openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-    APP_PIDS+=("$!")
-    for _ in $(seq 1 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-        sleep 0.1
+    for attempt in 1 2 3; do
+        XDG_CONFIG_HOME="$WORK/config" openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+        pid=$!
+        APP_PIDS+=("$pid")
+        for _ in $(seq 1 300); do
+            case "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" in
+                *"window id"*) return 0 ;;
+            esac
+            # It can fail to open a display that has only just started; it is tried again.
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        { echo "openbox (attempt $attempt):"; cat "$WORK/openbox.log"; } >&2
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
     done
     fail "openbox did not start"
 }

@@ -32,8 +32,7 @@ run_on() {
     focus "$win"
     xdotool key Escape
     wait_exit "$APP_PID" 100 || fail "Escape did not end the editor"
-    kill "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=
+    stop_x
     for pid in "${APP_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     APP_PIDS=()
     rm -f "$WORK/displayfd"
