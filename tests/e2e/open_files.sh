@@ -55,7 +55,9 @@ note "a runtime folder of ${#LAYRA_RUNTIME_DIR} bytes: the hand-over arrived"
 # An editor that holds the lock but takes no hand-over: a second start says so and fails.
 export LAYRA_RUNTIME_DIR="$WORK/held"
 mkdir -m 700 "$LAYRA_RUNTIME_DIR"
-flock "$LAYRA_RUNTIME_DIR/instance.lock" sleep 60 &
+# (flock becomes the sleep itself, so the clean-up's kill ends the holder and nothing is
+# left holding the script's output open.)
+flock --no-fork "$LAYRA_RUNTIME_DIR/instance.lock" sleep 60 >/dev/null 2>&1 &
 APP_PIDS+=("$!")
 for _ in $(seq 1 50); do [ -e "$LAYRA_RUNTIME_DIR/instance.lock" ] && break; sleep 0.1; done
 set +e

@@ -31,19 +31,39 @@ fetch() {
     dpkg-source -x "$(ls "${package}"_*.dsc | sort -V | tail -n1)" "$dir" >/dev/null
 }
 
-build() {
+configure() {
     local name="$1" source="$2"; shift 2
-    echo "Building $name for Windows"
     cmake -S "$source" -B "$DEPS/build-$name" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" >/dev/null
+        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" >"$DEPS/configure-$name.log" 2>&1 ||
+        { tail -n 40 "$DEPS/configure-$name.log" >&2; return 1; }
+}
+
+compile() {
+    local name="$1"
     cmake --build "$DEPS/build-$name" -j"$JOBS" >/dev/null
     cmake --install "$DEPS/build-$name" >/dev/null
+}
+
+build() {
+    local name="$1"
+    echo "Building $name for Windows"
+    configure "$@"
+    compile "$name"
 }
 
 fetch libpng1.6 libpng
 fetch libjpeg-turbo libjpeg-turbo
 fetch expat expat
 fetch curl curl
+
+# HTTP and HTTPS only, TLS by Windows itself, bodies decoded with zlib. Its configuration
+# (a few hundred checks, one compiler at a time, about two minutes) runs beside the other
+# libraries' builds.
+configure curl curl -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON \
+    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DUSE_NGHTTP2=OFF \
+    -DUSE_LIBIDN2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_ZLIB=ON -DENABLE_UNICODE=ON \
+    -DZLIB_LIBRARY="$ZLIB_A" -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include &
+curl_configured=$!
 
 build libpng libpng -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DZLIB_LIBRARY="$ZLIB_A" -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include
@@ -52,12 +72,10 @@ build libjpeg-turbo libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_
 # the value comes from the command line here, the same.
 build expat expat/expat -DEXPAT_DTD=OFF -DCMAKE_C_FLAGS="-DXML_DTD=1" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
     -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF
-# HTTP and HTTPS only, TLS by Windows itself, bodies decoded with zlib.
-build curl curl -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON \
-    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DUSE_NGHTTP2=OFF \
-    -DUSE_LIBIDN2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_ZLIB=ON -DENABLE_UNICODE=ON \
-    -DZLIB_LIBRARY="$ZLIB_A" -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include
 build googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
+wait "$curl_configured"
+echo "Building curl for Windows"
+compile curl
 
 # The toolkit reads libjpeg's internal declarations as well (Debian's package ships them).
 cp libjpeg-turbo/jpegint.h "$PREFIX/include/"
