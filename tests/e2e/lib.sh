@@ -27,6 +27,8 @@ APP_PIDS=()
 stop_x() {
     if [ -n "${XVFB_PID:-}" ]; then
         kill "$XVFB_PID" 2>/dev/null || true
+        for _ in $(seq 1 50); do kill -0 "$XVFB_PID" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$XVFB_PID" 2>/dev/null || true
         wait "$XVFB_PID" 2>/dev/null || true
     fi
     XVFB_PID=
@@ -78,7 +80,8 @@ start_wm() {
             case "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" in
                 *"window id"*) return 0 ;;
             esac
-            # It can fail to open a display that has only just started; it is tried again.
+            # If it ends instead (it did once when the display it met was resetting), it is
+            # started again.
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
         done
