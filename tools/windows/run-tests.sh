@@ -11,10 +11,11 @@ export LAYRA_WINEPREFIX="$BUILD/wineprefix"
 export WINEPREFIX="$LAYRA_WINEPREFIX" WINEDEBUG=-all
 WINE="$SOURCE/tools/windows/wine-run.sh"
 WORK=$(mktemp -d /tmp/layra-windows.XXXXXX)
+source "$SOURCE/tests/e2e/xserver.sh"
 
 cleanup() {
     WINEPREFIX="$LAYRA_WINEPREFIX" "$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver" -k 2>/dev/null || true
-    if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+    stop_x
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -30,24 +31,7 @@ for exe in "$BUILD/src/LayraApp_artefacts/Release/zantor-layra.exe" "$BUILD/src/
 done
 
 # A private X server: Wine's window system driver needs one, the tests draw offscreen.
-# On a number of its own from :100 up (never :0, which may be a desktop); the lock file
-# names the process that holds the number.
-XVFB_PID=
-for n in $(seq 100 199); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 1 100); do
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock")" = "$XVFB_PID" ] && xdpyinfo >/dev/null 2>&1 && break 2
-        sleep 0.1
-    done
-    kill "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=
-done
-[ -n "$XVFB_PID" ] || { echo "FAIL: no X server" >&2; exit 1; }
+start_x
 
 if [ ! -f "$LAYRA_WINEPREFIX/system.reg" ]; then
     echo "== a Wine prefix for this build"
