@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "model/SettingsLocation.h"
+#include "document/SettingsLocation.h"
 #include "model/ZantorPlus.h"
 
 int main (int argc, char** argv)
@@ -12,7 +12,6 @@ int main (int argc, char** argv)
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("layra-bench");
     folder.createDirectory();
     SettingsLocation::set (std::make_unique<FolderSettingsLocation> (folder));
-    fillPitchBendLabels();
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

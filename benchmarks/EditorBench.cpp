@@ -3,8 +3,8 @@
 #include "BusyLoad.h"
 
 #include "editor/ContentComponent.h"
-#include "link/ControlMessages.h"
-#include "link/VirtualUnit.h"
+#include "wire/ControlMessages.h"
+#include "ports/VirtualUnit.h"
 #include "model/ZantorPlus.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "BusyLoad.h"
 #include "panels/FirmwareUpgradeComponent.h"
-#include "link/VirtualUnit.h"
+#include "ports/VirtualUnit.h"
 
 // A full upgrade of the largest image (63487 bytes, 124 blocks) into the virtual unit,
 // which replies at once. "ratio": wall time over the pauses the protocol mandates (the

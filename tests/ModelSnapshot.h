@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ControlModes.h"
+#include "document/ControlModes.h"
 
 // A copy of every table of the model that edits can change, for before/after checks.
 struct ModelSnapshot

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "model/KeptState.h"
+#include "document/KeptState.h"
 
 namespace
 {
@@ -19,7 +19,6 @@ TestEnvironment::TestEnvironment()
     settingsFolder() = folder;
     SettingsLocation::set (std::make_unique<FolderSettingsLocation> (folder));
     KeptState::setFolder (folder.getChildFile ("kept-state"));
-    fillPitchBendLabels();
 }
 
 TestEnvironment::~TestEnvironment()

@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "model/SettingsLocation.h"
+#include "document/SettingsLocation.h"
 #include "model/ZantorPlus.h"
 
 #include "MappingFileFixtures.h"

@@ -8,9 +8,8 @@
 #include "ProgramArguments.h"
 #include "StandardStreams.h"
 #include "editor/SheetPicture.h"
-#include "link/VirtualUnit.h"
-#include "model/SettingsLocation.h"
-#include "model/ZantorPlus.h"
+#include "ports/VirtualUnit.h"
+#include "document/SettingsLocation.h"
 
 int main (int argc, char** argv)
 {
@@ -26,7 +25,7 @@ int main (int argc, char** argv)
     // The toolkit's message and timer machinery, without any window.
     juce::ScopedJuceInitialiser_GUI toolkit;
 
-    // The tool shares the editor's store, but never writes the editor's settings file.
+    // The tool never writes the editor's settings file.
     juce::TemporaryFile scratch;
     scratch.getFile().createDirectory();
     SettingsLocation::set (std::make_unique<FolderSettingsLocation> (scratch.getFile()));
@@ -36,7 +35,6 @@ int main (int argc, char** argv)
     noFonts.createDirectory();
     SheetPicture::lookForNoSystemFonts (noFonts);
 
-    fillPitchBendLabels();
     installVirtualUnitFromEnvironment();
 
     ProgramArguments::prepareConsole();
@@ -64,9 +62,6 @@ int main (int argc, char** argv)
     }
 
     StandardStreams::writeAll (stderr, err.getData(), err.getDataSize());
-
-    if (ZantorPlus::getInstanceWithoutCreating() != nullptr)
-        ZantorPlus::deleteInstance();
 
     uninstallVirtualUnit();
     SettingsLocation::set (nullptr);

@@ -2,14 +2,15 @@
 
 #include "editor/SheetPicture.h"
 #include "panels/DeviceSelectComponent.h"
-#include "link/MapDiff.h"
-#include "link/MapSheet.h"
-#include "link/MappingTransfer.h"
-#include "link/MidiPorts.h"
-#include "model/Captions.h"
-#include "model/ProductInfo.h"
-#include "model/SafeFiles.h"
-#include "model/ZantorPlus.h"
+#include "document/MapFile.h"
+#include "document/ProductInfo.h"
+#include "document/SafeFiles.h"
+#include "ports/MappingSender.h"
+#include "ports/MidiPorts.h"
+#include "wire/Captions.h"
+#include "wire/MapDiff.h"
+#include "wire/MapSheet.h"
+#include "wire/MappingTransfer.h"
 
 #include <cerrno>
 #include <cstring>
@@ -146,17 +147,25 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }
 
-    juce::Result loadInto (ZantorPlus& store, const juce::String& path, ZantorPlus::LoadReport* report = nullptr)
+    // A mapping file read as "Load File" reads it: the map, or why there is none.
+    juce::Result loadMap (const juce::String& path, Map& map, juce::StringArray* findings = nullptr)
     {
         const auto file = fileArgument (path);
 
-        if (auto readable = SafeFiles::checkReadable (file, ZantorPlus::maxMappingFileBytes); readable.failed())
+        if (auto readable = SafeFiles::checkReadable (file, MapFile::maxBytes); readable.failed())
             return juce::Result::fail (path + ": " + readable.getErrorMessage());
 
-        ZantorPlus::LoadReport own;
-        auto& r = report != nullptr ? *report : own;
-        auto result = store.loadMapping (file, &r);
-        return result.failed() ? juce::Result::fail (path + ": " + result.getErrorMessage() + " (" + r.reason + ")") : result;
+        auto reading = MapFile::read (file);
+
+        if (! reading.map.has_value())
+            return juce::Result::fail (path + ": Could not load mapping data (" + reading.refusal + ")");
+
+        map = *reading.map;
+
+        if (findings != nullptr)
+            *findings = reading.findings;
+
+        return juce::Result::ok();
     }
 
     // Writes an output file, or standard output for "-".
@@ -191,67 +200,70 @@ namespace
     }
 
     //==============================================================================
-    int show (const juce::StringArray& args, Io& io, ZantorPlus& store)
+    int show (const juce::StringArray& args, Io& io)
     {
         Arguments a (args, 1, {});
         if (a.error.isNotEmpty() || a.positional.size() != 1)
             return io.fail (a.error.isNotEmpty() ? a.error : "show takes one FILE.layra (see 'layra-cli show --help')");
 
-        if (auto r = loadInto (store, a.positional[0]); r.failed())
+        Map map;
+
+        if (auto r = loadMap (a.positional[0], map); r.failed())
             return io.fail (r.getErrorMessage());
 
-        const auto mode = store.getMode();
-        const auto map = store.getCurrentMap();
+        const auto mode = map.mode;
+        const auto transfer = MappingTransfer::build (map);
 
         // The protocol is the one the transfer's header carries: the mode's.
-        io.out << "map: " << map.getProperty (MapIds::name).toString() << " (mode " << modeKey (mode)
+        io.out << "map: " << map.name << " (mode " << modeKey (mode)
                << ", protocol " << protocolName (protocolOfMode (mode)) << ")\n";
         io.out << column ("id", 3) << column ("kind", 12) << column ("place", 22) << column ("type", 5)
                << column ("chan", 4) << column ("value", 5) << column ("value1", 6) << column ("value2", 6)
                << column ("velo", 4) << "caption\n";
 
-        for (auto control : map.getChildWithName (MapIds::controls))
+        for (auto& control : map.records())
         {
-            const int id = control.getProperty (MapIds::id);
-            io.out << column (control.getProperty (MapIds::id).toString(), 3)
-                   << column (control.getProperty (MapIds::kind).toString(), 12)
+            const int id = control.id;
+            io.out << column (juce::String (id), 3)
+                   << column (kindName (controlKind (id)), 12)
                    << column (controlPlaceName (id), 22)
-                   << column (control.getProperty (MapIds::type).toString(), 5)
-                   << column (control.getProperty (MapIds::chan).toString(), 4)
-                   << column (control.getProperty (MapIds::value).toString(), 5)
-                   << column (control.getProperty (MapIds::value1).toString(), 6)
-                   << column (control.getProperty (MapIds::value2).toString(), 6)
-                   << column (control.getProperty (MapIds::velo).toString(), 4)
-                   << "\"" << captionOfControl (mode, id, control) << "\"\n";
+                   << column (typeName (control.type), 5)
+                   << column (juce::String (control.chan), 4)
+                   << column (juce::String (control.value), 5)
+                   << column (juce::String (control.value1), 6)
+                   << column (juce::String (control.value2), 6)
+                   << column (juce::String (control.velo), 4)
+                   << "\"" << captionOf (map, transfer, id) << "\"\n";
         }
 
         return 0;
     }
 
     //==============================================================================
-    int check (const juce::StringArray& args, Io& io, ZantorPlus& store)
+    int check (const juce::StringArray& args, Io& io)
     {
         Arguments a (args, 1, {});
         if (a.error.isNotEmpty() || a.positional.size() != 1)
             return io.fail (a.error.isNotEmpty() ? a.error : "check takes one FILE.layra (see 'layra-cli check --help')");
 
         // A file the editor cannot load is no map to check.
-        ZantorPlus::LoadReport report;
+        Map map;
+        juce::StringArray findings;
 
-        if (auto r = loadInto (store, a.positional[0], &report); r.failed())
+        if (auto r = loadMap (a.positional[0], map, &findings); r.failed())
             return io.fail (r.getErrorMessage(), 2);
 
-        for (auto& f : report.findings)
+        for (auto& f : findings)
             io.out << f << "\n";
 
-        if (report.findings.isEmpty())
+        if (findings.isEmpty())
             io.out << a.positional[0] << ": no findings\n";
 
-        return report.findings.isEmpty() ? 0 : 1;
+        return findings.isEmpty() ? 0 : 1;
     }
 
     //==============================================================================
-    int defaults (const juce::StringArray& args, Io& io, ZantorPlus& store)
+    int defaults (const juce::StringArray& args, Io& io)
     {
         Arguments a (args, 1, { "-o" });
         ControlMode mode = modeMackie;
@@ -265,12 +277,8 @@ namespace
         if (a.get ("-o").isEmpty())
             return io.fail ("-o needs a file name");
 
-        store.setMode (mode);
-        store.setProtocol (store.getProtocol());
-
         // What "Save File" writes, written as any output (a file, a device, "-").
-        const auto xml = store.getCurrentMap().createXml();
-        const auto text = xml != nullptr ? xml->toString (juce::XmlElement::TextFormat()) : juce::String();
+        const auto text = MapFile::toText (defaultMap (mode));
 
         if (auto r = writeOutput (a.get ("-o"), text.toRawUTF8(), text.getNumBytesAsUTF8(), io); r.failed())
             return io.fail (a.get ("-o") + ": Failed to write mapping file (" + r.getErrorMessage() + ")", 1);
@@ -278,7 +286,7 @@ namespace
         return 0;
     }
 
-    int exportTransfer (const juce::StringArray& args, Io& io, ZantorPlus& store)
+    int exportTransfer (const juce::StringArray& args, Io& io)
     {
         Arguments a (args, 1, { "-o", "--mode", "--view", "--jog-page" });
         bool extender = false;
@@ -298,9 +306,11 @@ namespace
         if (pageText != "0" && pageText != "1" && pageText != "2")
             return io.fail ("--jog-page is 0, 1 or 2");
 
+        Map map;
+
         if (a.positional.size() == 1)
         {
-            if (auto r = loadInto (store, a.positional[0]); r.failed())
+            if (auto r = loadMap (a.positional[0], map); r.failed())
                 return io.fail (r.getErrorMessage());
         }
         else
@@ -309,13 +319,11 @@ namespace
             if (a.has ("--mode") && ! isModeKey (a.get ("--mode"), mode))
                 return io.fail ("unknown mode '" + a.get ("--mode") + "'");
 
-            store.setMode (mode);
-            store.setProtocol (store.getProtocol());
+            map = defaultMap (mode);
         }
 
-        jogPage = pageText.getIntValue();
-        const auto bytes = MappingTransfer::build (store.getCurrentMap(), store.getMode(), extender ? 161 : 156).toBytes();
-        jogPage = 0;
+        // What the unit receives does not depend on the jog page shown.
+        const auto bytes = MappingTransfer::build (map, extender ? deviceModelExtender : deviceModelMain).toBytes();
 
         if (auto r = writeOutput (a.get ("-o"), bytes.getData(), bytes.getSize(), io); r.failed())
             return io.fail ("could not write " + a.get ("-o") + " (" + r.getErrorMessage() + ")", 1);
@@ -323,7 +331,7 @@ namespace
         return 0;
     }
 
-    int send (const juce::StringArray& args, Io& io, ZantorPlus& store)
+    int send (const juce::StringArray& args, Io& io)
     {
         Arguments a (args, 1, { "--port", "--view" });
         bool extender = false;
@@ -337,13 +345,13 @@ namespace
         if (! parseView (a.get ("--view"), extender))
             return io.fail ("--view is m+ or x+");
 
-        if (auto r = loadInto (store, a.positional[0]); r.failed())
+        Map map;
+
+        if (auto r = loadMap (a.positional[0], map); r.failed())
             return io.fail (r.getErrorMessage());
 
-        store.setOutputDeviceName (a.get ("--port"));
-        extenderView = extender;
-        const auto result = store.sendMapping();
-        extenderView = false;
+        const auto result = MappingSender::send (MappingTransfer::build (map, extender ? deviceModelExtender : deviceModelMain),
+                                                 a.get ("--port"));
 
         if (result.failed())
             return io.fail (result.getErrorMessage(), 1);
@@ -353,7 +361,7 @@ namespace
     }
 
     //==============================================================================
-    int sheet (const juce::StringArray& args, Io& io, ZantorPlus& store)
+    int sheet (const juce::StringArray& args, Io& io)
     {
         Arguments a (args, 1, { "-o", "--view", "--page", "--scale" });
         bool extender = false;
@@ -381,10 +389,12 @@ namespace
         if (! scaleText.containsOnly ("0123456789.") || scale < 0.25 || scale > 8.0)
             return io.fail ("--scale is a number from 0.25 to 8");
 
-        if (auto r = loadInto (store, a.positional[0]); r.failed())
+        Map map;
+
+        if (auto r = loadMap (a.positional[0], map); r.failed())
             return io.fail (r.getErrorMessage());
 
-        const auto picture = SheetPicture::toPng (SheetPicture::draw (extender, pageText.getIntValue(), (float) scale));
+        const auto picture = SheetPicture::toPng (SheetPicture::draw (map, extender, pageText.getIntValue(), (float) scale));
 
         if (png)
         {
@@ -394,8 +404,8 @@ namespace
         }
 
         MapSheet::Page page;
-        page.mapName = store.getCurrentMap().getProperty (MapIds::name).toString();
-        page.mode = store.getMode();
+        page.mapName = map.name;
+        page.mode = map.mode;
         page.fileName = fileArgument (a.positional[0]).getFileName();
         page.date = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M");
         page.extender = extender;
@@ -404,7 +414,7 @@ namespace
         page.pictureWidth = SheetPicture::unitArea (extender).getWidth();
         page.pictureHeight = SheetPicture::unitArea (extender).getHeight();
 
-        const auto html = MapSheet::toHtml (page, MapSheet::sections (store.getCurrentMap(), store.getMode(), extender));
+        const auto html = MapSheet::toHtml (page, MapSheet::sections (map, extender));
 
         if (auto r = writeOutput (out, html.toRawUTF8(), html.getNumBytesAsUTF8(), io); r.failed())
             return io.fail ("could not write " + out + " (" + r.getErrorMessage() + ")", 1);
@@ -412,7 +422,7 @@ namespace
         return 0;
     }
 
-    int diff (const juce::StringArray& args, Io& io, ZantorPlus& store)
+    int diff (const juce::StringArray& args, Io& io)
     {
         juce::StringArray rest (args);
         const bool brief = rest.contains ("--brief");
@@ -422,15 +432,11 @@ namespace
         if (a.error.isNotEmpty() || a.positional.size() != 2)
             return io.fail (a.error.isNotEmpty() ? a.error : "diff takes two files: A.layra B.layra (see 'layra-cli diff --help')");
 
-        MapDiff::Side sides[2];
+        Map sides[2];
 
         for (int i = 0; i < 2; ++i)
-        {
-            if (auto r = loadInto (store, a.positional[i]); r.failed())
+            if (auto r = loadMap (a.positional[i], sides[i]); r.failed())
                 return io.fail (r.getErrorMessage(), 2);
-
-            sides[i] = { store.getCurrentMap().createCopy(), store.getMode() };
-        }
 
         const auto lines = MapDiff::compare (sides[0], sides[1], brief);
 
@@ -509,16 +515,11 @@ int runLayraCli (const juce::StringArray& args, juce::OutputStream& out, juce::O
     if (command == "ports")
         return ports (args, io);
 
-    auto* store = ZantorPlus::getInstance();
-
-    if (store == nullptr)
-        return io.fail ("the mapping store is not available");
-
-    if (command == "show")     return show (args, io, *store);
-    if (command == "check")    return check (args, io, *store);
-    if (command == "defaults") return defaults (args, io, *store);
-    if (command == "export")   return exportTransfer (args, io, *store);
-    if (command == "sheet")    return sheet (args, io, *store);
-    if (command == "diff")     return diff (args, io, *store);
-    return send (args, io, *store);
+    if (command == "show")     return show (args, io);
+    if (command == "check")    return check (args, io);
+    if (command == "defaults") return defaults (args, io);
+    if (command == "export")   return exportTransfer (args, io);
+    if (command == "sheet")    return sheet (args, io);
+    if (command == "diff")     return diff (args, io);
+    return send (args, io);
 }

@@ -13,4 +13,4 @@ int runLayraCli (const juce::StringArray& args, juce::OutputStream& out, juce::O
 // ("-o -"), which must then reach it unchanged.
 bool layraCliWritesFileToStandardOutput (const juce::StringArray& args);
 
-#include "model/Captions.h" // controlPlaceName
+#include "wire/Captions.h" // controlPlaceName

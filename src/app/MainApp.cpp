@@ -12,11 +12,11 @@
 
 #include "editor/ContentComponent.h"
 #include "panels/UserDialogs.h"
-#include "link/MidiPorts.h"
-#include "link/VirtualUnit.h"
-#include "model/KeptState.h"
-#include "model/ProductInfo.h"
-#include "model/ZantorPlus.h"
+#include "ports/MidiPorts.h"
+#include "ports/VirtualUnit.h"
+#include "document/ProductInfo.h"
+#include "document/SettingsFile.h"
+#include "session/StateKeeper.h"
 
 MainApp::MainApp() = default;
 MainApp::~MainApp() = default;
@@ -91,26 +91,36 @@ void MainApp::initialise (const juce::String&)
     std::signal (SIGXFSZ, SIG_IGN);
    #endif
 
-    fillPitchBendLabels();
 
     installVirtualUnitFromEnvironment();
     watchVirtualUnitTouches();
     MidiPorts::get().getInputNames();
     MidiPorts::get().getOutputNames();
 
-    ZantorPlus::getInstance();
-    defaultMap = std::make_unique<ControlMap>();
     // The scale is chosen before the window exists: its peer is made at that scale.
     MainWindow::chooseScale (1000, 576);
 
     // The work kept from the last run, unless the defaults are asked for.
-    stateKeeper = std::make_unique<StateKeeper> (*ZantorPlus::getInstance());
+    session = std::make_unique<EditingSession>();
+    stateKeeper = std::make_unique<StateKeeper> (*session);
 
     if (! StartOptions::wantsDefaults (getCommandLineParameterArray()))
         stateKeeper->restore();
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion());
+    mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion(), *session);
     initialised = true;
+
+    if (auto* content = dynamic_cast<ContentComponent*> (mainWindow->getContentComponent()))
+    {
+        stateKeeper->onNote = [safe = juce::Component::SafePointer<ContentComponent> (content)] (const juce::String& text)
+        {
+            if (safe != nullptr)
+                safe->show_state_note (text);
+        };
+
+        if (const auto note = stateKeeper->takePendingNote(); note.isNotEmpty())
+            content->show_state_note (note);
+    }
 
     openFileFrom (CommandLineFiles::ofThisProcess());
 }
@@ -146,8 +156,11 @@ void MainApp::shutdown()
     mainWindow = nullptr;
     stateKeeper = nullptr;
 
-    if (ZantorPlus::getInstanceWithoutCreating() != nullptr)
-        ZantorPlus::deleteInstance();
+    // The five maps go into the settings file common to all users, as they are at quit.
+    if (session != nullptr)
+        SettingsFile::writeMaps (session->getMaps(), session->getMode());
+
+    session = nullptr;
 
     instanceChannel = nullptr;
     eventPump = nullptr;
@@ -186,7 +199,7 @@ void MainApp::systemRequestedQuit()
 }
 
 //==============================================================================
-MainApp::MainWindow::MainWindow (const juce::String& title)
+MainApp::MainWindow::MainWindow (const juce::String& title, EditingSession& session)
     : DocumentWindow (title, juce::Colour (0xffeeeeee), DocumentWindow::minimiseButton | DocumentWindow::closeButton, false)
 {
     // The window reaches the desktop only once it has its size and place: created on the
@@ -194,7 +207,7 @@ MainApp::MainWindow::MainWindow (const juce::String& title)
     // resized a moment later, a flash the user sees and a click in it lands nowhere.
     setUsingNativeTitleBar (true);
     setResizable (false, false);
-    auto* content = new ContentComponent();
+    auto* content = new ContentComponent (session);
     setContentOwned (content, true);
     content->update_marks(); // the title names the kept file from the first moment
     centreWithSize (getWidth(), getHeight());

@@ -2,8 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "model/ControlModes.h"
+#include "document/ControlModes.h"
 
+class EditingSession;
 class InstanceChannel;
 class StateKeeper;
 class WindowEventPump;
@@ -25,7 +26,7 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        explicit MainWindow (const juce::String& title);
+        MainWindow (const juce::String& title, EditingSession& session);
 
         bool keyPressed (const juce::KeyPress& key) override;
         void closeButtonPressed() override;
@@ -46,10 +47,11 @@ private:
     // Loads the first existing file among the arguments into the editor.
     void openFileFrom (const juce::StringArray& arguments);
 
-    std::unique_ptr<MainWindow> mainWindow;
-    std::unique_ptr<ControlMap> defaultMap;
-    std::unique_ptr<InstanceChannel> instanceChannel;
+    // What the user edits and how it is kept; the window shows the session.
+    std::unique_ptr<EditingSession> session;
     std::unique_ptr<StateKeeper> stateKeeper;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<InstanceChannel> instanceChannel;
     std::unique_ptr<WindowEventPump> eventPump;
     bool initialised = false;
 };

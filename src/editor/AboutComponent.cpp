@@ -1,7 +1,7 @@
 #include "AboutComponent.h"
 
 #include "panels/UserDialogs.h"
-#include "model/ProductInfo.h"
+#include "document/ProductInfo.h"
 
 namespace
 {

@@ -1,21 +1,16 @@
 #include "ContentComponent.h"
 
 #include "AboutComponent.h"
-#include "model/Captions.h"
-#include "model/KeptState.h"
-#include "model/ZantorPlus.h"
+#include "wire/Captions.h"
+#include "document/KeptState.h"
 
 #if LAYRA_HAVE_ASSETS
  #include "LayraAssets.h"
 #endif
 
-namespace
-{
-    ZantorPlus* store() { return ZantorPlus::getInstance(); }
-}
-
 //==============================================================================
-ContentComponent::ContentComponent()
+ContentComponent::ContentComponent (EditingSession& s)
+    : modeSelector (s.getMode()), protocolSelector (s.getMode()), session (s)
 {
     mouseX = mouseY = 0.0f;
     logoHover = false;
@@ -47,7 +42,7 @@ ContentComponent::ContentComponent()
         label->setColour (juce::Label::textColourId, juce::Colours::black);
     }
 
-    const auto mode = currentMode();
+    const auto mode = session.getMode();
 
     auto addField = [this] (juce::Label& label, const juce::String& text, juce::ComboBox& box)
     {
@@ -136,18 +131,6 @@ ContentComponent::ContentComponent()
     setSize (session.isExtenderView() ? 786 : 1000, 576);
     show_page_key();
 
-    if (auto* keeper = StateKeeper::getActive())
-    {
-        keeper->onNote = [safe = juce::Component::SafePointer<ContentComponent> (this)] (const juce::String& text)
-        {
-            if (safe != nullptr)
-                safe->show_state_note (text);
-        };
-
-        if (const auto note = keeper->takePendingNote(); note.isNotEmpty())
-            show_state_note (note);
-    }
-
     marksTimer.onTime = [this] { update_marks(); marksTimer.startTimer (200); };
     marksTimer.startTimer (200);
     update_marks();
@@ -156,9 +139,6 @@ ContentComponent::ContentComponent()
 ContentComponent::~ContentComponent()
 {
     marksTimer.stopTimer();
-
-    if (auto* keeper = StateKeeper::getActive())
-        keeper->onNote = nullptr;
 
     setLookAndFeel (nullptr);
 
@@ -359,7 +339,7 @@ void ContentComponent::select_control (MappableButton& button)
     session.select (button.getId());
 
     if (session.isJogSelected())
-        retarget_jog_pair();
+        show_captions();
 
     // The panel takes the keys (arrows, X, M, R, L): the controls are no Tab stops.
     grabKeyboardFocus();
@@ -392,25 +372,15 @@ void ContentComponent::show_page_key()
         controlSection.layerKey2->setToggleState (true, juce::dontSendNotification);
 }
 
-void ContentComponent::retarget_jog_pair()
+void ContentComponent::show_captions()
 {
-    // The buttons stand for what the session says the page's directions are; looking at a
-    // page writes nothing: the buttons only show its functions.
-    for (int direction = 0; direction < 2; ++direction)
-    {
-        auto& jog = direction == 0 ? *controlSection.jogLeft : *controlSection.jogRight;
-        const int id = session.jogButtonId (direction);
-        jog.setKind (controlKind (id));
-        jog.bindControl (currentMapControl (id));
-        jog.setId (id);
-        jog.showValue (session.jogShownValue (direction));
-    }
+    mixerSection.show (session);
+    controlSection.show (session);
 }
 
 void ContentComponent::stabilize_controls()
 {
-    const auto m = currentMode();
-    session.refresh();
+    const auto m = session.getMode();
 
     protocolSelector.setEnabled (isUserMode (m));
 
@@ -418,12 +388,10 @@ void ContentComponent::stabilize_controls()
                                  { &messageLabel, Field::message } })
         label->setText (fieldCaption (field, m), juce::dontSendNotification);
 
-    if (auto* s = store())
-        protocolSelector.setSelectedId (s->getProtocol() + 1, juce::dontSendNotification);
+    protocolSelector.setSelectedId (session.getProtocol() + 1, juce::dontSendNotification);
+    modeSelector.setSelectedItemIndex (modeSelectorIndex (m), juce::dontSendNotification);
 
-    mixerSection.bindToCurrentMap();
-    controlSection.bindToCurrentMap();
-    retarget_jog_pair();
+    show_captions();
     show_selection();
 }
 
@@ -509,9 +477,6 @@ void ContentComponent::fill_fields()
 {
     for (auto field : { Field::channel, Field::type, Field::message, Field::rotation })
         fill_field (field);
-
-    if (auto* selected = find_selected_control())
-        selected->updateCaption();
 }
 
 MapComboBox& ContentComponent::field_box (Field field)
@@ -554,9 +519,6 @@ void ContentComponent::fill_field (Field f)
 //==============================================================================
 void ContentComponent::comboBoxChanged (juce::ComboBox* box)
 {
-    if (store() == nullptr)
-        return;
-
     if (box == &protocolSelector || box == &modeSelector)
     {
         auto& selector = box == &protocolSelector ? static_cast<PickingComboBox&> (protocolSelector) : modeSelector;
@@ -604,10 +566,6 @@ void ContentComponent::on_field_changed (Field field, juce::ComboBox& box)
         if (refills (refill, other))
             fill_field (other);
 
-    // The edited control and the jog direction mirrored with it show what they hold now.
-    if (session.isJogSelected())
-        for (int direction = 0; direction < 2; ++direction)
-            (direction == 0 ? controlSection.jogLeft : controlSection.jogRight)->showValue (session.jogShownValue (direction));
-    else if (auto* selected = find_selected_control())
-        selected->updateCaption();
+    // The edited control and the jog direction mirrored with it show what they send now.
+    show_captions();
 }

@@ -2,13 +2,14 @@
 
 #include "PanelLookAndFeel.h"
 #include "PanelPicture.h"
-#include "model/EditingSession.h"
-#include "link/MidiPorts.h"
+#include "session/EditingSession.h"
+#include "ports/MidiPorts.h"
 
 // The editor panel: the picture of the unit with its two overlay views, the mode and
-// protocol selectors, the four message fields and the command buttons. What is selected,
-// what the fields hold and what a choice writes is the editing session's (EditingSession.h);
-// the panel shows it and hands it the user's clicks, choices and keys.
+// protocol selectors, the four message fields and the command buttons. What is edited,
+// what is selected, what the fields hold and what a choice writes is the editing
+// session's (session/EditingSession.h), which the panel is given; the panel shows it and
+// hands it the user's clicks, choices and keys.
 
 #include "SelectorWidgets.h"
 #include "panels/ControlSection.h"
@@ -26,7 +27,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
 public:
-    ContentComponent();
+    explicit ContentComponent (EditingSession& session);
     ~ContentComponent() override;
 
     void paint (juce::Graphics&) override;
@@ -60,7 +61,7 @@ public:
     // when there is nothing to take back or redo.
     bool undo_edit();
     bool redo_edit();
-    EditHistory& getEditHistory() noexcept { return session.getHistory(); }
+    const EditHistory& getEditHistory() const noexcept { return session.getHistory(); }
     EditingSession& getSession() noexcept { return session; }
 
     // Learn (L key or the Learn button): a control touched on the unit is selected here as
@@ -92,9 +93,11 @@ public:
     void show_state_note (const juce::String& text);
     juce::String getNote() const { return learnNote.getText(); }
 
-    // Shows the session: the captions of the mode, the controls bound to the current map,
-    // the jog pair of the page shown, the selection and its fields.
+    // Shows the session: the captions of the mode, every control's caption, the jog pair
+    // of the page shown, the selection and its fields.
     void stabilize_controls();
+    // Every control's caption and tip as the session says them now.
+    void show_captions();
     // The fields filled from the session for the selected control.
     void fill_fields();
     void fill_field (Field field);
@@ -103,8 +106,6 @@ public:
     // No control selected: the fields are emptied and disabled, as at start.
     void clear_selection();
     void show_page_key();
-    // The jog buttons bound to the controls the session says they stand for.
-    void retarget_jog_pair();
 
     // The areas of the view switch and the logo.
     juce::Rectangle<int> getSwitchArea() const;
@@ -124,7 +125,7 @@ public:
     const PanelPicture& getBackgroundPicture (bool extender) const { return extender ? extenderBackground : mainBackground; }
 
 private:
-    EditingSession session;
+    EditingSession& session;
 
     struct LearnInput;
     std::unique_ptr<LearnInput> learnInput;
@@ -139,6 +140,7 @@ private:
     void show_learn_note (const juce::String& text);
 
     NoteTimer marksTimer;
+    bool shownSendMark = false;
     juce::String stateNote;
 
     // The control of that id when the view shows it; null otherwise.

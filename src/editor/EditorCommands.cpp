@@ -5,9 +5,6 @@
 
 #include "panels/FirmwareUpgradeComponent.h"
 #include "panels/DeviceSelectComponent.h"
-#include "link/MappingTransfer.h"
-#include "model/KeptState.h"
-#include "model/ZantorPlus.h"
 
 void ContentComponent::on_connect()
 {
@@ -24,8 +21,7 @@ void ContentComponent::on_connect()
     const int result = UserDialogs::get().runModal (options);
 
     if (result > 0)
-        if (auto* s = ZantorPlus::getInstance())
-            s->setOutputDeviceName (chooser->getSelectedDeviceName());
+        session.setPort (chooser->getSelectedDeviceName());
 
     delete chooser;
 
@@ -36,19 +32,7 @@ void ContentComponent::on_connect()
 
 void ContentComponent::on_send_data()
 {
-    auto* s = ZantorPlus::getInstance();
-
-    if (s == nullptr)
-        return;
-
-    const auto result = s->sendMapping();
-
-    // What the unit on that port has now.
-    if (result.wasOk())
-        if (auto* keeper = StateKeeper::getActive())
-            keeper->noteSent (s->getOutputDeviceName(),
-                              MappingTransfer::build (s->getCurrentMap(), s->getMode(), s->getDeviceModel()).toBytes());
-
+    const auto result = session.send();
     update_marks();
 
     // Success is told with the information icon; a failure with the warning.
@@ -66,22 +50,17 @@ void ContentComponent::on_save_file()
 
     lastMappingFolder = file.getParentDirectory();
 
-    if (auto* s = ZantorPlus::getInstance())
-    {
-        juce::String reason;
-        const auto result = s->saveMapping (file, &reason);
+    juce::String reason;
+    const auto result = session.save (file, &reason);
 
-        // Which file, and why, on the line below the message.
-        if (result.failed())
-            UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save Mapping",
-                                                    result.getErrorMessage()
-                                                        + (reason.isNotEmpty() ? "\n" + file.getFullPathName() + ": " + reason : juce::String()),
-                                                    this);
-        else if (auto* keeper = StateKeeper::getActive())
-            keeper->noteSavedOrLoaded (s->getMode(), file);
+    // Which file, and why, on the line below the message.
+    if (result.failed())
+        UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save Mapping",
+                                                result.getErrorMessage()
+                                                    + (reason.isNotEmpty() ? "\n" + file.getFullPathName() + ": " + reason : juce::String()),
+                                                this);
 
-        update_marks();
-    }
+    update_marks();
 }
 
 void ContentComponent::on_load_file()
@@ -99,13 +78,8 @@ void ContentComponent::load_mapping_file (const juce::File& file)
     // The choosers start where the last mapping file was (for this run only).
     lastMappingFolder = file.getParentDirectory();
 
-    auto* s = ZantorPlus::getInstance();
-
-    if (s == nullptr)
-        return;
-
     // A load is one step of the history of the mode it loads into.
-    ZantorPlus::LoadReport report;
+    MapFile::LoadReport report;
     const auto result = session.load (file, report);
 
     // The reason, or what was wrong in a file that loaded, on the lines below the message.
@@ -129,7 +103,6 @@ void ContentComponent::load_mapping_file (const juce::File& file)
                                                     + lines.joinIntoString ("\n"), this);
     }
 
-    modeSelector.setSelectedItemIndex (modeSelectorIndex (s->getMode()), juce::dontSendNotification);
     stabilize_controls();
     update_marks();
 }

@@ -3,7 +3,6 @@
 
 #include "ContentComponent.h"
 
-#include "model/KeptState.h"
 
 //==============================================================================
 void ContentComponent::show_state_note (const juce::String& text)
@@ -20,12 +19,9 @@ void ContentComponent::show_state_note (const juce::String& text)
 
 void ContentComponent::update_marks()
 {
-    const bool wasMarked = session.getMarks().sendMarked;
-
-    if (! session.updateMarks())
-        return;
-
+    const bool wasMarked = shownSendMark;
     const auto& marks = session.getMarks();
+    shownSendMark = marks.sendMarked;
 
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>(); window != nullptr && window->getName() != marks.title)
         window->setName (marks.title);
@@ -52,8 +48,7 @@ void ContentComponent::set_learn (bool on)
 
     if (on)
     {
-        auto* s = ZantorPlus::getInstance();
-        const auto name = s != nullptr ? s->getOutputDeviceName() : juce::String();
+        const auto name = session.getPort();
 
         if (name.isEmpty())
         {
@@ -97,7 +92,7 @@ void ContentComponent::on_learn_message (const juce::MidiMessage& message)
     if (outcome.selected)
     {
         if (session.isJogSelected())
-            retarget_jog_pair();
+            show_captions();
 
         grabKeyboardFocus();
         show_selection();

@@ -8,10 +8,9 @@
 #include "LayraAssets.h"
 #include "panels/UserDialogs.h"
 
-#include "link/MapSheet.h"
-#include "model/KeptState.h"
-#include "model/SafeFiles.h"
-#include "model/ZantorPlus.h"
+#include "wire/MapSheet.h"
+#include "document/KeptState.h"
+#include "document/SafeFiles.h"
 
 #include <vector>
 
@@ -21,9 +20,9 @@ namespace
     constexpr float htmlPictureScale = 2.0f;
     constexpr float pngPictureScale = 3.0f;
 
-    juce::String suggestedName (const juce::ValueTree& map, ControlMode mode, bool extender)
+    juce::String suggestedName (const Map& map, ControlMode mode, bool extender)
     {
-        auto name = map.getProperty (MapIds::name).toString();
+        auto name = map.name;
         if (name.isEmpty())
             name = modeDisplayName (mode);
 
@@ -67,7 +66,7 @@ juce::Image ContentComponent::draw_unit_picture (float scale)
 
     // As the toolkit's snapshot of a component draws it, into a picture in large pages.
     juce::Image image;
-    const auto area = SheetPicture::unitArea (extenderView).getIntersection (getLocalBounds());
+    const auto area = SheetPicture::unitArea (session.isExtenderView()).getIntersection (getLocalBounds());
 
     if (! area.isEmpty())
     {
@@ -96,18 +95,14 @@ juce::Image ContentComponent::draw_unit_picture (float scale)
 
 void ContentComponent::print_sheet()
 {
-    auto* s = ZantorPlus::getInstance();
-
-    if (s == nullptr)
-        return;
-
-    const auto map = s->getCurrentMap();
-    const auto mode = s->getMode();
+    const auto map = session.currentMap();
+    const auto mode = session.getMode();
+    const bool extender = session.isExtenderView();
     auto folder = lastSheetFolder != juce::File() ? lastSheetFolder : lastMappingFolder;
     if (folder == juce::File())
         folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 
-    const auto initial = folder.getChildFile (suggestedName (map, mode, extenderView));
+    const auto initial = folder.getChildFile (suggestedName (map, mode, extender));
 
     auto file = UserDialogs::get().chooseFileToSave ("Print Sheet...", initial, "*.html;*.png");
 
@@ -128,21 +123,21 @@ void ContentComponent::print_sheet()
     else
     {
         MapSheet::Page page;
-        page.mapName = map.getProperty (MapIds::name).toString();
+        page.mapName = map.name;
         page.mode = mode;
 
         // The file the map came from or went to, as the window's title names it.
-        if (auto* keeper = StateKeeper::getActive(); keeper != nullptr && keeper->getFile (mode) != juce::File())
-            page.fileName = keeper->getFile (mode).getFileName() + (keeper->isUnsaved (mode) ? " (with unsaved changes)" : "");
+        if (const auto& file = session.getFileState (mode).file; file != juce::File())
+            page.fileName = file.getFileName() + (session.isUnsaved (mode) ? " (with unsaved changes)" : "");
 
         page.date = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M");
-        page.extender = extenderView;
-        page.jogPage = jogPage;
+        page.extender = extender;
+        page.jogPage = session.getJogPage();
         page.picture = SheetPicture::toPng (draw_unit_picture (htmlPictureScale));
-        page.pictureWidth = SheetPicture::unitArea (extenderView).getWidth();
-        page.pictureHeight = SheetPicture::unitArea (extenderView).getHeight();
+        page.pictureWidth = SheetPicture::unitArea (extender).getWidth();
+        page.pictureHeight = SheetPicture::unitArea (extender).getHeight();
 
-        const auto html = MapSheet::toHtml (page, MapSheet::sections (map, mode, extenderView));
+        const auto html = MapSheet::toHtml (page, MapSheet::sections (map, extender));
         content.append (html.toRawUTF8(), html.getNumBytesAsUTF8());
     }
 

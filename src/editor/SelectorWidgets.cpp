@@ -2,7 +2,6 @@
 #include "PanelLookAndFeel.h"
 #include <cmath>
 
-#include "model/ZantorPlus.h"
 
 const juce::StringArray& modeDisplayNames()
 {
@@ -17,7 +16,7 @@ const juce::StringArray& modeDisplayNames()
     return names;
 }
 
-CtModeComboBox::CtModeComboBox()
+CtModeComboBox::CtModeComboBox (ControlMode mode)
 {
     for (int mode = 0; mode < numControlModes; ++mode)
     {
@@ -27,18 +26,16 @@ CtModeComboBox::CtModeComboBox()
             addItem (juce::String (mode + 1) + ") " + name, mode + 1);
     }
 
-    auto* store = ZantorPlus::getInstance();
-    setSelectedItemIndex (modeSelectorIndex (store != nullptr ? store->getMode() : modeMackie), juce::dontSendNotification);
+    setSelectedItemIndex (modeSelectorIndex (mode), juce::dontSendNotification);
 }
 
-CtPtclComboBox::CtPtclComboBox()
+CtPtclComboBox::CtPtclComboBox (ControlMode mode)
 {
     addItem ("1) " + protocolName (protocolMcp), 1);
     addItem ("2) " + protocolName (protocolHui), 2);
 
-    auto* store = ZantorPlus::getInstance();
-    setSelectedItemIndex (store != nullptr ? store->getProtocol() : 0, juce::dontSendNotification);
-    setEnabled (store != nullptr && isUserMode (store->getMode()));
+    setSelectedItemIndex (protocolOfMode (mode), juce::dontSendNotification);
+    setEnabled (isUserMode (mode));
 }
 
 MapComboBox::MapComboBox()

@@ -5,7 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "model/ControlModes.h"
+#include "document/ControlModes.h"
 
 // The display names of the modes, built on first use ("" outside 0..4).
 const juce::StringArray& modeDisplayNames();
@@ -41,7 +41,8 @@ private:
 class CtModeComboBox : public PickingComboBox
 {
 public:
-    CtModeComboBox();
+    // Shows the mode given.
+    explicit CtModeComboBox (ControlMode mode = modeMackie);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtModeComboBox)
@@ -50,7 +51,8 @@ private:
 class CtPtclComboBox : public PickingComboBox
 {
 public:
-    CtPtclComboBox();
+    // Shows the protocol of the mode given; enabled in the user-defined modes.
+    explicit CtPtclComboBox (ControlMode mode = modeMackie);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtPtclComboBox)

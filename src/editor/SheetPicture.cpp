@@ -2,7 +2,6 @@
 
 #include "ContentComponent.h"
 #include "PanelLookAndFeel.h"
-#include "model/ZantorPlus.h"
 
 #include <array>
 #include <cstdlib>
@@ -45,12 +44,16 @@ namespace SheetPicture
         return { 0, 0, extender ? 786 : 1000, 467 };
     }
 
-    juce::Image draw (bool extender, int page, float scale)
+    juce::Image draw (const Map& map, bool extender, int page, float scale)
     {
-        auto* store = ZantorPlus::getInstance();
-        const int savedPage = jogPage, savedDirection = jogDirection;
-        const bool savedView = extenderView;
-        const int savedModel = store != nullptr ? store->getDeviceModel() : 0;
+        // The map alone, in that view on that page.
+        MapSet maps;
+        maps.put (map);
+        ViewState view;
+        view.mode = map.mode;
+        view.extender = extender;
+        view.jogPage = extender ? 0 : page;
+        EditingSession session (maps, view);
 
         // The unit's picture is decoded while the panel is made.
         const auto background = ContentComponent::background_picture (extender);
@@ -58,25 +61,10 @@ namespace SheetPicture
 
         juce::Image image;
         {
-            ContentComponent panel;
-            panel.set_view (extender);
+            ContentComponent panel (session);
             panel.draw_pictures_whole (scale, decoding.get());
-
-            // The page keys are clicked as the user clicks them; the control that click
-            // selects is let go again, the key of the page stays lit.
-            if (! extender && (page == 1 || page == 2))
-                panel.buttonClicked (page == 1 ? panel.controlSection.layerKey1 : panel.controlSection.layerKey2);
-
-            panel.clear_selection();
             image = panel.draw_unit_picture (scale);
         }
-
-        jogPage = savedPage;
-        jogDirection = savedDirection;
-        extenderView = savedView;
-
-        if (store != nullptr)
-            store->setDeviceModel (savedModel);
 
         return image;
     }

@@ -1,9 +1,11 @@
 #pragma once
 
-// The unit's picture for a printed sheet: the editor panel itself, built without a window
-// for the store's current map and mode, in a view and on a jog page, and drawn at a scale.
+// The unit's picture for a printed sheet: a map in a view, on a jog page, drawn at a scale
+// as the editor's panel draws it.
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include "document/Map.h"
 
 namespace SheetPicture
 {
@@ -11,10 +13,9 @@ namespace SheetPicture
     // captions and the view switch, in the panel's own pixels.
     juce::Rectangle<int> unitArea (bool extender);
 
-    // The panel as the editor draws it in that view on that jog page (its page key lit,
-    // no control selected, no pointer over it), cut to the unit's area. Leaves the program's
-    // view, jog page and direction and the store's device model as it found them.
-    juce::Image draw (bool extender, int page, float scale);
+    // The unit as the editor draws a map in that view on that jog page (its page key lit,
+    // no control selected, no pointer over it), cut to the unit's area.
+    juce::Image draw (const Map& map, bool extender, int page, float scale);
 
     // For a process that draws nothing but sheets (the command line's): the panel draws
     // its texts in its own typeface, so the toolkit need not look through every font of

@@ -1,7 +1,7 @@
 #include "FirmwareServer.h"
 
-#include "model/ProductInfo.h"
-#include "model/SafeXml.h"
+#include "document/ProductInfo.h"
+#include "document/SafeXml.h"
 #include "HttpFetch.h"
 
 #include <expat.h>

@@ -3,7 +3,7 @@
 // The maker's firmware server: the catalogue of firmware per model and the files.
 
 #include "DeviceModels.h"
-#include "model/SafeXml.h"
+#include "document/SafeXml.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,6 +1,6 @@
 #include "MidiInputHandler.h"
-#include "link/Pacing.h"
-#include "model/SafeFiles.h"
+#include "ports/Pacing.h"
+#include "document/SafeFiles.h"
 
 namespace orvex
 {

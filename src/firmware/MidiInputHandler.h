@@ -7,7 +7,7 @@
 #include "firmware/DeviceModels.h"
 #include "firmware/UpgradeProtocol.h"
 
-#include "link/MidiPorts.h"
+#include "ports/MidiPorts.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #include "UpgradeProtocol.h"
 
-#include "link/MidiPorts.h"
+#include "ports/MidiPorts.h"
 
 namespace orvex
 {

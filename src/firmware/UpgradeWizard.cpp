@@ -3,8 +3,8 @@
 #include "firmware/FirmwareServer.h"
 #include "firmware/HttpFetch.h"
 #include "firmware/ImageCheck.h"
-#include "model/ProductInfo.h"
-#include "model/SafeFiles.h"
+#include "document/ProductInfo.h"
+#include "document/SafeFiles.h"
 
 #include <juce_events/juce_events.h>
 

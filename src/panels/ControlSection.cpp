@@ -1,6 +1,5 @@
 #include "ControlSection.h"
 
-#include "model/ZantorPlus.h"
 
 namespace
 {
@@ -108,7 +107,55 @@ ControlSection::ControlSection()
     layerKey2 = button (layerKey2Element);
 
     setSize (600, 400);
-    bindToCurrentMap();
+
+    for (auto& c : children)
+    {
+        if (auto* b = dynamic_cast<MappableButton*> (c.get()))
+        {
+            b->setAlpha (1.0f);
+            b->setColour (juce::TextButton::buttonOnColourId, onColour);
+        }
+    }
+
+    for (int i = 0; i < 16; ++i)
+    {
+        auto* b = button (keyElements[i]);
+
+        if (keyCaptions[i] != 0)
+            b->setCaptionLabel (label (keyCaptions[i]));
+
+        b->setColour (juce::TextButton::buttonColourId, juce::Colour (0x20404040));
+
+        if (keyCaptions[i] != 0)
+        {
+            b->setColour (juce::TextButton::textColourOffId, lightCyan);
+        }
+        else
+        {
+            b->setColour (juce::TextButton::textColourOffId, juce::Colour (0x00000000));
+            b->setColour (juce::TextButton::textColourOnId, juce::Colour (0x00000000));
+        }
+    }
+
+    auto* master = button (masterFaderElement);
+    master->setCaptionLabel (label (masterCaptionElement));
+    master->setKind (kindMasterFader);
+    master->setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
+
+    for (auto* key : { layerKey1, layerKey2 })
+    {
+        key->setKind (kindButton);
+        key->setColour (juce::TextButton::textColourOffId, juce::Colour (0x00000000));
+        key->setColour (juce::TextButton::textColourOnId, juce::Colour (0x00000000));
+        key->setColour (juce::TextButton::buttonColourId, juce::Colour (0x28404040));
+    }
+
+    for (auto* jog : { jogLeft, jogRight })
+    {
+        jog->setKind (kindJogWheel);
+        jog->setColour (juce::TextButton::textColourOffId, lightCyan);
+        jog->setColour (juce::TextButton::buttonColourId, juce::Colour (0x28404040));
+    }
 }
 
 ControlSection::~ControlSection()
@@ -138,64 +185,31 @@ MappableButton* ControlSection::getButtonForId (int id) const
     return nullptr;
 }
 
-void ControlSection::bindToCurrentMap()
+void ControlSection::show (const EditingSession& session)
 {
+    const auto tip = [&session] (int id) { return session.tooltip (id); };
+
     for (auto& c : children)
     {
         if (auto* b = dynamic_cast<MappableButton*> (c.get()))
         {
-            b->setAlpha (1.0f);
-            b->setColour (juce::TextButton::buttonOnColourId, onColour);
+            b->tooltipSource = tip;
+
+            if (b == jogLeft || b == jogRight)
+            {
+                // The buttons stand for the page's directions.
+                const int direction = b == jogLeft ? 0 : 1;
+                const int id = session.jogButtonId (direction);
+                b->setId (id);
+                b->setKind (controlKind (id));
+                b->showCaption (session.jogCaption (direction));
+            }
+            else
+            {
+                b->showCaption (session.caption (b->getId()));
+            }
         }
     }
-
-    for (int i = 0; i < 16; ++i)
-    {
-        const int id = 49 + i;
-        auto* b = button (keyElements[i]);
-
-        if (keyCaptions[i] != 0)
-            b->setCaptionLabel (label (keyCaptions[i]));
-
-        b->bindControl (currentMapControl (id));
-        b->setColour (juce::TextButton::buttonColourId, juce::Colour (0x20404040));
-
-        if (keyCaptions[i] != 0)
-        {
-            b->setColour (juce::TextButton::textColourOffId, lightCyan);
-        }
-        else
-        {
-            b->setColour (juce::TextButton::textColourOffId, juce::Colour (0x00000000));
-            b->setColour (juce::TextButton::textColourOnId, juce::Colour (0x00000000));
-        }
-    }
-
-    auto* master = button (masterFaderElement);
-    master->setCaptionLabel (label (masterCaptionElement));
-    master->setKind (kindMasterFader);
-    master->bindControl (currentMapControl (85));
-    master->setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
-
-    for (auto* key : { layerKey1, layerKey2 })
-    {
-        key->setKind (kindButton);
-        key->bindControl (currentMapControl (key == layerKey1 ? 75 : 76));
-        key->setColour (juce::TextButton::textColourOffId, juce::Colour (0x00000000));
-        key->setColour (juce::TextButton::textColourOnId, juce::Colour (0x00000000));
-        key->setColour (juce::TextButton::buttonColourId, juce::Colour (0x28404040));
-    }
-
-    for (auto* jog : { jogLeft, jogRight })
-    {
-        jog->setKind (kindJogWheel);
-        jog->bindControl (currentMapControl (jog == jogLeft ? 73 : 74));
-        jog->setColour (juce::TextButton::textColourOffId, lightCyan);
-        jog->setColour (juce::TextButton::buttonColourId, juce::Colour (0x28404040));
-    }
-
-    jogLeft->showValue (jogValue (jogPage, 0));
-    jogRight->showValue (jogValue (jogPage, 1));
 }
 
 void ControlSection::paint (juce::Graphics&) {}

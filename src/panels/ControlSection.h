@@ -5,8 +5,8 @@
 // its page keys and the wide key below it. Paints nothing; the editor draws the unit.
 
 #include "MappableButton.h"
-#include "model/JogWheel.h"
-#include "model/ZantorPlus.h"
+#include "session/EditingSession.h"
+#include "session/JogWheel.h"
 
 class ControlSection : public juce::Component,
                        public juce::Button::Listener
@@ -15,7 +15,9 @@ public:
     ControlSection();
     ~ControlSection() override;
 
-    void bindToCurrentMap();
+    // Shows the session's map: every control's caption and tip (the jog buttons stand for
+    // the page shown).
+    void show (const EditingSession& session);
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -1,6 +1,6 @@
 #include "DeviceSelectComponent.h"
 #include "firmware/UpgradeProtocol.h"
-#include "link/MidiPorts.h"
+#include "ports/MidiPorts.h"
 
 bool isUnitPortName (const juce::String& name)
 {

@@ -4,8 +4,8 @@
 
 #include "panels/DialogOwner.h"
 #include "panels/UserDialogs.h"
-#include "link/Pacing.h"
-#include "model/ProductInfo.h"
+#include "ports/Pacing.h"
+#include "document/ProductInfo.h"
 
 namespace orvex
 {

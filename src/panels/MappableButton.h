@@ -1,15 +1,14 @@
 #pragma once
 
-// The on-screen counterpart of one hardware control: bound to the control's record in
-// the current map, showing a caption of its assignment, and the single write path for
-// edits of the control's message.
+// The on-screen counterpart of one hardware control: it shows the caption of the control's
+// assignment and names it in its tip; a click on it is handed to the editor. What it shows
+// comes from the editing session (session/EditingSession.h); it holds nothing of the map.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <optional>
+#include "document/ControlModes.h"
 
-#include "model/ControlModes.h"
-#include "model/ZantorPlus.h"
+#include <functional>
 
 class MappableButton : public juce::TextButton
 {
@@ -26,40 +25,19 @@ public:
     int getId() const;
     void setId (int newId);
 
-    // Binds the button to one "control" record; an invalid record reads as zeros.
-    void bindControl (juce::ValueTree control);
-
-    // The value the button stands for: the record's "value", or the value shown in its
-    // place (showValue) until the button is bound again or its value is set.
-    int getValue() const;
-    // Shows the button as standing for v without writing the record or the unit's tables
-    // (the jog buttons on a page whose function the record does not hold); nothing: the
-    // record's value again.
-    void showValue (int v);
-    void showValue (std::optional<int> v);
-    int getValue1() const;
-    int getValue2() const;
-
-    // The record writes (ControlEdits.h) with the caption brought up to date.
-    void setChannel (int channel);
-    void setType (int type);
-    void setValue1 (ControlMode mode, ControlKind kindPassed, int v);
-    void setValue2 (ControlMode mode, ControlKind kindPassed, int v);
-    void setValue (int v);
-    void setVelocity (int v);
-
-    virtual void updateCaption();
-    virtual juce::String getCaptionText() const;
+    // Shows a caption, in the caption label when there is one, else on the button.
+    void showCaption (const juce::String& caption);
+    juce::String getCaptionText() const;
 
     // Its place on the unit and the message it sends ("Strip 3 mute — Note 18, channel 1").
+    std::function<juce::String (int id)> tooltipSource;
     juce::String getTooltip() override;
 
 private:
     juce::Label* captionLabel = nullptr;
     int id = 0;
-    std::optional<int> shownValue;
     ControlKind kind = kindButton;
-    juce::ValueTree record;
+    juce::String caption;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappableButton)
 };

@@ -113,7 +113,51 @@ MixerSection::MixerSection()
     for (auto& p : placed)
         addAndMakeVisible (p.component);
 
-    bindToCurrentMap();
+    // Captions and colours, once.
+    {
+        for (auto& p : placed)
+        {
+            if (auto* b = dynamic_cast<MappableButton*> (p.component))
+            {
+                b->setAlpha (1.0f);
+                b->setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
+                b->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x706655a8));
+            }
+        }
+
+        for (int s = 0; s < 8; ++s)
+        {
+            auto& strip = strips[(size_t) s];
+            strip.knob->setCaptionLabel (strip.knobLabel);
+            strip.knob->setKind (kindKnob);
+        }
+
+        for (int s = 0; s < 8; ++s)
+        {
+            auto& strip = strips[(size_t) s];
+            strip.faderButton->setCaptionLabel (strip.fader);
+            strip.faderButton->setKind (kindFader);
+        }
+
+        for (int id = 1; id <= 48; ++id)
+        {
+            auto& strip = strips[(size_t) ((id - 1) % 8)];
+            MappableButton* b = nullptr;
+            juce::Label* caption = nullptr;
+
+            switch ((id - 1) / 8)
+            {
+                case 0: b = strip.recordKey; caption = strip.record; break;
+                case 1: b = strip.soloKey; caption = strip.solo; break;
+                case 2: b = strip.muteKey; caption = strip.mute; break;
+                case 3: b = strip.selectKey; caption = strip.select; break;
+                case 4: b = strip.push; caption = strip.pushLabel; break;
+                default: b = strip.touchButton; caption = strip.touch; break;
+            }
+
+            b->setCaptionLabel (caption);
+        }
+    }
     setSize (600, 400);
 }
 
@@ -134,52 +178,17 @@ MappableButton* MixerSection::getButtonForId (int id) const
     return nullptr;
 }
 
-void MixerSection::bindToCurrentMap()
+void MixerSection::show (const EditingSession& session)
 {
+    const auto tip = [&session] (int id) { return session.tooltip (id); };
+
     for (auto& p : placed)
     {
         if (auto* b = dynamic_cast<MappableButton*> (p.component))
         {
-            b->setAlpha (1.0f);
-            b->setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
-            b->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x706655a8));
+            b->tooltipSource = tip;
+            b->showCaption (session.caption (b->getId()));
         }
-    }
-
-    for (int s = 0; s < 8; ++s)
-    {
-        auto& strip = strips[(size_t) s];
-        strip.knob->setCaptionLabel (strip.knobLabel);
-        strip.knob->setKind (kindKnob);
-        strip.knob->bindControl (currentMapControl (65 + s));
-    }
-
-    for (int s = 0; s < 8; ++s)
-    {
-        auto& strip = strips[(size_t) s];
-        strip.faderButton->setCaptionLabel (strip.fader);
-        strip.faderButton->setKind (kindFader);
-        strip.faderButton->bindControl (currentMapControl (77 + s));
-    }
-
-    for (int id = 1; id <= 48; ++id)
-    {
-        auto& strip = strips[(size_t) ((id - 1) % 8)];
-        MappableButton* b = nullptr;
-        juce::Label* caption = nullptr;
-
-        switch ((id - 1) / 8)
-        {
-            case 0: b = strip.recordKey; caption = strip.record; break;
-            case 1: b = strip.soloKey; caption = strip.solo; break;
-            case 2: b = strip.muteKey; caption = strip.mute; break;
-            case 3: b = strip.selectKey; caption = strip.select; break;
-            case 4: b = strip.push; caption = strip.pushLabel; break;
-            default: b = strip.touchButton; caption = strip.touch; break;
-        }
-
-        b->setCaptionLabel (caption);
-        b->bindControl (currentMapControl (id));
     }
 }
 

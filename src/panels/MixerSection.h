@@ -4,6 +4,7 @@
 // share. Paints nothing; the editor draws the unit behind it.
 
 #include "MappableButton.h"
+#include "session/EditingSession.h"
 
 class MixerSection : public juce::Component,
                      public juce::Button::Listener
@@ -12,7 +13,9 @@ public:
     MixerSection();
     ~MixerSection() override;
 
-    void bindToCurrentMap();
+    // Shows the session's map: every control's caption and tip (the jog buttons stand for
+    // the page shown).
+    void show (const EditingSession& session);
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -4,9 +4,9 @@
 
 #include "app/LayraCli.h"
 #include "app/StandardStreams.h"
-#include "link/VirtualUnit.h"
-#include "model/Captions.h"
-#include "model/SafeFiles.h"
+#include "ports/VirtualUnit.h"
+#include "wire/Captions.h"
+#include "document/SafeFiles.h"
 
 #include "TestEnv.h"
 #include <cerrno>

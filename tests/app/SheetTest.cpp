@@ -4,7 +4,7 @@
 #include "CliRun.h"
 #include "editor/DesktopOpen.h"
 #include "editor/SheetPicture.h"
-#include "link/MapSheet.h"
+#include "wire/MapSheet.h"
 
 #include "TestEnv.h"
 

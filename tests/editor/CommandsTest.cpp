@@ -2,7 +2,7 @@
 #include "MappingFileFixtures.h"
 
 #include "panels/DeviceSelectComponent.h"
-#include "link/VirtualUnit.h"
+#include "ports/VirtualUnit.h"
 
 #include <cerrno>
 #include <cstring>

@@ -9,9 +9,9 @@
 #include "TestEnv.h"
 #include "link/VirtualUnitPorts.h"
 
-#include "link/MappingTransfer.h"
+#include "wire/MappingTransfer.h"
 #include "editor/DesktopOpen.h"
-#include "model/KeptState.h"
+#include "document/KeptState.h"
 
 #if ! JUCE_WINDOWS
  #include <csignal>

@@ -5,7 +5,7 @@
 #include "EditorTestFixture.h"
 
 #include "panels/DeviceSelectComponent.h"
-#include "link/VirtualMidiBus.h"
+#include "ports/VirtualMidiBus.h"
 
 class SmallThings : public EditorTest {};
 

@@ -3,7 +3,7 @@
 
 #include "EditorTestFixture.h"
 
-#include "model/EditHistory.h"
+#include "session/EditHistory.h"
 
 class Undo : public EditorTest
 {

@@ -2,7 +2,7 @@
 
 #include "editor/AboutComponent.h"
 #include "editor/SelectorWidgets.h"
-#include "model/ProductInfo.h"
+#include "document/ProductInfo.h"
 
 class Widgets : public StoreTest {};
 

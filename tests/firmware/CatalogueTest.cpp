@@ -7,7 +7,7 @@
 #include "panels/DeviceSelectComponent.h"
 #include "firmware/FirmwareServer.h"
 #include "panels/FirmwareUpgradeComponent.h"
-#include "link/VirtualMidiBus.h"
+#include "ports/VirtualMidiBus.h"
 
 #include <iostream>
 

@@ -7,7 +7,7 @@
 #include "firmware/ScriptedPrompts.h"
 
 #include "firmware/UpgradeWizard.h"
-#include "link/VirtualUnit.h"
+#include "ports/VirtualUnit.h"
 
 using namespace orvex;
 

@@ -4,7 +4,7 @@
 #include "firmware/UpgradeFixture.h"
 
 #include "panels/FirmwareUpgradeComponent.h"
-#include "link/VirtualUnit.h"
+#include "ports/VirtualUnit.h"
 
 #include <iostream>
 

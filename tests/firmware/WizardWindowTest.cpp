@@ -8,7 +8,7 @@
 #include "editor/ContentComponent.h"
 #include "panels/DeviceSelectComponent.h"
 #include "panels/FirmwareUpgradeComponent.h"
-#include "link/VirtualUnit.h"
+#include "ports/VirtualUnit.h"
 
 using namespace orvex;
 

@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include "link/MappingTransfer.h"
-#include "model/KeptState.h"
+#include "wire/MappingTransfer.h"
+#include "document/KeptState.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -3,8 +3,8 @@
 
 #include "FuzzSupport.h"
 
-#include "link/MappingTransfer.h"
-#include "model/Captions.h"
+#include "wire/MappingTransfer.h"
+#include "wire/Captions.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -5,8 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "model/Controls.h"
-#include "model/SettingsLocation.h"
+#include "document/Controls.h"
+#include "document/SettingsLocation.h"
 #include "model/ZantorPlus.h"
 
 #include <unistd.h>
@@ -38,7 +38,6 @@ namespace fuzz
 
         done = true;
         SettingsLocation::set (std::make_unique<FolderSettingsLocation> (scratch().getChildFile ("settings")));
-        fillPitchBendLabels();
         std::atexit ([] { scratch().deleteRecursively(); });
     }
 }

@@ -5,7 +5,7 @@
 
 #include "TestSupport.h"
 
-#include "link/ControlMessages.h"
+#include "wire/ControlMessages.h"
 #include "model/ZantorPlus.h"
 
 class Learn : public StoreTest {};

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "link/TouchFile.h"
+#include "ports/TouchFile.h"
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>

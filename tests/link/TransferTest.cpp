@@ -3,8 +3,8 @@
 #include "link/ExpectedTransfer.h"
 #include "link/VirtualUnitPorts.h"
 
-#include "link/MappingTransfer.h"
-#include "link/VirtualUnit.h"
+#include "wire/MappingTransfer.h"
+#include "ports/VirtualUnit.h"
 #include "panels/MappableButton.h"
 
 class Transfer : public StoreTest

@@ -3,7 +3,7 @@
 // A virtual unit behind the program's MIDI ports for the length of a test, and helpers to
 // compare what it received with the expected bytes.
 
-#include "link/VirtualUnit.h"
+#include "ports/VirtualUnit.h"
 
 #include <string>
 #include <vector>

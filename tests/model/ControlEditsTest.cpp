@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "ModelSnapshot.h"
 
-#include "model/ControlEdits.h"
+#include "session/ControlEdits.h"
 
 class ControlEditsTest : public StoreTest {};
 

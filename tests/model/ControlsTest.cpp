@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "model/Controls.h"
+#include "document/Controls.h"
 
 namespace
 {

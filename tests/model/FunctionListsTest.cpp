@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "model/Captions.h"
+#include "wire/Captions.h"
 
 class FunctionLists : public StoreTest {};
 

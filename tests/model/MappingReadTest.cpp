@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 #include "app/LayraCli.h"
-#include "link/MappingTransfer.h"
-#include "model/Captions.h"
+#include "wire/MappingTransfer.h"
+#include "wire/Captions.h"
 
 namespace
 {

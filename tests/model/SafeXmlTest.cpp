@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "model/SafeFiles.h"
-#include "model/SafeXml.h"
+#include "document/SafeFiles.h"
+#include "document/SafeXml.h"
 
 #include <chrono>
 #include <csignal>

@@ -8,11 +8,11 @@
 
 #include "TestSupport.h"
 #include "link/ExpectedTransfer.h"
-#include "link/MappingTransfer.h"
-#include "link/Pacing.h"
+#include "wire/MappingTransfer.h"
+#include "ports/Pacing.h"
 #include "link/VirtualUnitPorts.h"
-#include "model/Captions.h"
-#include "model/EditingSession.h"
+#include "wire/Captions.h"
+#include "session/EditingSession.h"
 
 class SessionTest : public StoreTest
 {

@@ -3,7 +3,7 @@
 // are only looked at, undo and redo of every field family, and learn.
 
 #include "SessionFixture.h"
-#include "model/EditHistory.h"
+#include "session/EditHistory.h"
 
 using Records = std::vector<Expected::Record>;
 

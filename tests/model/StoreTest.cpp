@@ -1,7 +1,7 @@
 #include "TestEnv.h"
 #include "TestSupport.h"
 
-#include "model/SettingsFile.h"
+#include "document/SettingsFile.h"
 
 #include <atomic>
 #include <thread>

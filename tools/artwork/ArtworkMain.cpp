@@ -5,7 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "model/SettingsLocation.h"
+#include "document/SettingsLocation.h"
 #include "model/ZantorPlus.h"
 #include "panels/ControlSection.h"
 #include "panels/MixerSection.h"
@@ -584,7 +584,6 @@ int main (int argc, char** argv)
     // The overlay views need a store; its settings go to a scratch folder.
     auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("layra-artwork");
     SettingsLocation::set (std::make_unique<FolderSettingsLocation> (scratch));
-    fillPitchBendLabels();
 
     bool ok = true;
     {
