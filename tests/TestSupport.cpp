@@ -23,9 +23,6 @@ TestEnvironment::TestEnvironment()
 
 TestEnvironment::~TestEnvironment()
 {
-    if (ZantorPlus::getInstance() != nullptr)
-        ZantorPlus::deleteInstance();
-
     SettingsLocation::set (nullptr);
     folder.deleteRecursively();
 }
@@ -35,36 +32,36 @@ juce::File TestEnvironment::getSettingsFolder()
     return settingsFolder();
 }
 
-void resetStoreForTest()
+void FolderTest::SetUp()
 {
-    if (ZantorPlus::getInstance() != nullptr)
-        ZantorPlus::deleteInstance();
-
-    ZantorPlus::allowRecreationForTesting();
-    jogPage = 0;
-    jogDirection = 0;
-    extenderView = false;
-    ZantorPlus::getInstance();
-}
-
-void StoreTest::SetUp()
-{
-    resetStoreForTest();
     tempFolder = TestEnvironment::getSettingsFolder().getNonexistentChildFile ("case", {});
     tempFolder.createDirectory();
 }
 
-void StoreTest::TearDown()
+void FolderTest::TearDown()
 {
     tempFolder.deleteRecursively();
 }
 
-juce::ValueTree StoreTest::control (int id) const
-{
-    return findControl (ZantorPlus::getInstance()->getCurrentMap(), id);
-}
-
-juce::File StoreTest::tempFile (const juce::String& name)
+juce::File FolderTest::tempFile (const juce::String& name)
 {
     return tempFolder.getChildFile (name);
+}
+
+void MapTest::SetUp()
+{
+    FolderTest::SetUp();
+    editing = std::make_unique<EditingSession>();
+}
+
+void MapTest::TearDown()
+{
+    editing.reset();
+    FolderTest::TearDown();
+}
+
+juce::Result MapTest::load (const juce::File& file, MapFile::LoadReport* report)
+{
+    MapFile::LoadReport own;
+    return editing->load (file, report != nullptr ? *report : own);
 }

@@ -5,12 +5,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "document/SettingsLocation.h"
-#include "model/ZantorPlus.h"
+#include "session/EditingSession.h"
 
 #include "MappingFileFixtures.h"
 
-// Sets up what every test process needs: a private settings folder (nothing is ever
-// written to the real locations) and the start-up fill of the label tables.
+// Sets up what the test process needs: a private settings folder and a private folder
+// for the kept state (nothing is ever written to the real locations).
 class TestEnvironment
 {
 public:
@@ -23,21 +23,43 @@ private:
     juce::File folder;
 };
 
-// A fresh store with its five default maps; the program-wide jog and view selections
-// back at their start values.
-class StoreTest : public ::testing::Test
+// A test with a folder of its own for the files it writes.
+class FolderTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    ZantorPlus& store() { return *ZantorPlus::getInstance(); }
-    juce::ValueTree control (int id) const;
-
     // A file in this test's own temporary folder.
     juce::File tempFile (const juce::String& name);
 
-    // Loads each hostile mapping file and runs the check on every jog page.
+private:
+    juce::File tempFolder;
+};
+
+// A test on a fresh editing session of its own: the five default maps, the mackie mode,
+// the main unit's view, jog page 0.
+class MapTest : public FolderTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    EditingSession& session() { return *editing; }
+    const EditingSession& session() const { return *editing; }
+
+    // The map shown and a control's record in it.
+    const Map& map() const { return editing->currentMap(); }
+    const ControlRecord& control (int id) const { return map()[id]; }
+
+    // A file loaded into the session as "Load File" loads it.
+    juce::Result load (const juce::File& file, MapFile::LoadReport* report = nullptr);
+
+    // A new session, as at a start without kept work.
+    void restartSession() { editing = std::make_unique<EditingSession>(); }
+
+    // Loads each hostile mapping file and runs the check on the map it gives on every jog
+    // page: check (map, page).
     template <typename Check>
     void forEachHostileMapOnEveryPage (Check&& check)
     {
@@ -46,21 +68,12 @@ protected:
             SCOPED_TRACE (hostile.name.toStdString());
             auto file = tempFile (hostile.name);
             file.replaceWithText (hostile.content);
-            ASSERT_TRUE (store().loadMapping (file).wasOk());
+            ASSERT_TRUE (load (file).wasOk());
 
             for (int page = 0; page < 3; ++page)
-            {
-                jogPage = page;
-                check();
-            }
-
-            jogPage = 0;
+                check (map(), page);
         }
     }
 
-private:
-    juce::File tempFolder;
+    std::unique_ptr<EditingSession> editing;
 };
-
-// Builds a fresh store (deleting any earlier one) and resets the program-wide state.
-void resetStoreForTest();

@@ -8,7 +8,7 @@
 
 // An editor panel driven as a user drives it: clicks on the controls, item changes in
 // the fields with notification, key presses. Dialogs are answered by the script.
-class EditorTest : public StoreTest
+class EditorTest : public MapTest
 {
 protected:
     ScopedScriptedDialogs dialogs;
@@ -16,15 +16,24 @@ protected:
 
     void SetUp() override
     {
-        StoreTest::SetUp();
-        panel = std::make_unique<ContentComponent>();
+        MapTest::SetUp();
+        panel = std::make_unique<ContentComponent> (session());
         panel->setVisible (true);
     }
 
     void TearDown() override
     {
         panel.reset();
-        StoreTest::TearDown();
+        MapTest::TearDown();
+    }
+
+    // A panel made anew on a new session, as at a start without kept work.
+    void restartEditor()
+    {
+        panel.reset();
+        restartSession();
+        panel = std::make_unique<ContentComponent> (session());
+        panel->setVisible (true);
     }
 
     // The button that currently stands for a control id (the jog buttons change ids).
@@ -70,14 +79,14 @@ protected:
         {
             choose (panel->modeSelector, 3);
 
-            if (store().getMode() != mode)
+            if (session().getMode() != mode)
                 choose (panel->protocolSelector, mode == modeUsrdefHui ? 1 : 0);
         }
 
-        ASSERT_EQ (store().getMode(), mode);
+        ASSERT_EQ (session().getMode(), mode);
     }
 
-    juce::ValueTree record (int id) const { return control (id); }
+    const ControlRecord& record (int id) const { return control (id); }
 
     MappableButton* selected() const { return panel->find_selected_control(); }
 };
