@@ -7,7 +7,7 @@
 
 #include "EditorTestFixture.h"
 #include "TestEnv.h"
-#include "link/VirtualUnitPorts.h"
+#include "VirtualUnitPorts.h"
 
 #include "wire/MappingTransfer.h"
 #include "editor/DesktopOpen.h"

@@ -3,7 +3,7 @@
 // two seconds; the map never changes. (What a message matches: SessionTransfersTest.)
 
 #include "EditorTestFixture.h"
-#include "link/VirtualUnitPorts.h"
+#include "VirtualUnitPorts.h"
 
 class LearnInEditor : public EditorTest
 {

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "MappingFileFixtures.h"
-#include "link/ExpectedTransfer.h"
-#include "link/VirtualUnitPorts.h"
+#include "ExpectedTransfer.h"
+#include "VirtualUnitPorts.h"
 
 #include "wire/MappingTransfer.h"
 #include "ports/VirtualUnit.h"
