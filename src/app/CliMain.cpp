@@ -57,8 +57,13 @@ int main (int argc, char** argv)
 
     if (auto written = StandardStreams::writeAll (stdout, out.getData(), out.getDataSize()); written.failed())
     {
-        err << "layra-cli: standard output: " << written.getErrorMessage() << "\n";
-        status = status != 0 ? status : 1;
+        // A reader that has read enough and closed the pipe (head, less) ends the output
+        // quietly, as cat's does; any other loss of output is an error.
+        if (written.getErrorMessage() != StandardStreams::brokenPipeText())
+        {
+            err << "layra-cli: standard output: " << written.getErrorMessage() << "\n";
+            status = status != 0 ? status : 1;
+        }
     }
 
     StandardStreams::writeAll (stderr, err.getData(), err.getDataSize());

@@ -46,8 +46,11 @@ namespace
     const std::map<juce::String, const char*> commandHelp = {
         { "show", "usage: layra-cli show FILE.layra\n\n"
                   "Loads the file as the editor's \"Load File\" does and prints one row per control: id,\n"
-                  "kind, the control's place on the unit, type, channel, value, value1, value2, velo\n"
-                  "and the caption the editor shows for it.\n" },
+                  "kind, the control's place on the unit, the numbers the map holds (type, channel,\n"
+                  "value, value1, value2, velo), the caption the editor shows for it and, in words,\n"
+                  "the message the unit receives for it. What the file holds that is read otherwise\n"
+                  "(the findings of 'check') is said on standard error. Text from the file is shown\n"
+                  "with control and direction characters escaped (\\n, \\u202E).\n" },
         { "check", "usage: layra-cli check FILE.layra\n\n"
                    "Loads the file as the editor does and reports, one line each with the control id,\n"
                    "every value outside its range, missing and repeated controls, and unknown kinds\n"
@@ -73,12 +76,13 @@ namespace
                    "words. The page prints on two landscape A4 or Letter pages. Defaults: view m+,\n"
                    "jog page 0 (the extender has no jog wheel).\n" },
         { "diff", "usage: layra-cli diff A.layra B.layra [--brief]\n\n"
-                  "Reads both files as the editor does and prints, control by control, what differs:\n"
-                  "the control's id and place, then its message in words and its caption, old -> new\n"
-                  "(or the numbers that changed when neither does); then differences of mode,\n"
-                  "protocol and name. --brief prints one line per control. Nothing is printed when\n"
-                  "the maps are the same. Exit status: 0 same, 1 different, 2 a file cannot be read\n"
-                  "(the reasons 'check' gives).\n" },
+                  "Reads both files as the editor does and prints, control by control, what the unit\n"
+                  "would receive differently: the control's id and place, then its message in words\n"
+                  "and its caption, old -> new (or the record's bytes when neither changes); then\n"
+                  "differences of mode, protocol and name. Numbers a map holds that the unit never\n"
+                  "gets are not differences. --brief prints one line per control. Nothing is printed\n"
+                  "when the maps send the same and have the same name. Exit status: 0 same,\n"
+                  "1 different, 2 a file cannot be read (the reasons 'check' gives).\n" },
         { "ports", "usage: layra-cli ports\n\n"
                    "Lists the MIDI output ports; a * marks the ports the editor's \"Connect\" offers.\n" },
     };
@@ -104,11 +108,20 @@ namespace
 
         Arguments (const juce::StringArray& args, int from, const juce::StringArray& known)
         {
+            bool optionsEnded = false;
+
             for (int i = from; i < args.size(); ++i)
             {
                 const auto& a = args[i];
 
-                if (a.startsWith ("-") && a.length() > 1)
+                // "--" ends the options: what follows is a file, even when it starts with "-".
+                if (a == "--" && ! optionsEnded)
+                {
+                    optionsEnded = true;
+                    continue;
+                }
+
+                if (! optionsEnded && a.startsWith ("-") && a.length() > 1)
                 {
                     if (! known.contains (a))
                     {
@@ -119,6 +132,12 @@ namespace
                     if (i + 1 >= args.size())
                     {
                         error = a + " needs a value";
+                        return;
+                    }
+
+                    if (options.count (a) > 0)
+                    {
+                        error = a + " is given twice";
                         return;
                     }
 
@@ -199,6 +218,50 @@ namespace
         return text.paddedRight (' ', width) + " ";
     }
 
+    // Text from a file made safe for a terminal, one line: control characters and the
+    // characters that turn or embed text direction are written as escapes ("\\n",
+    // "\\u202E"), so a name can neither add a line nor rearrange one.
+    juce::String forTerminal (const juce::String& text)
+    {
+        juce::String out;
+        out.preallocateBytes (text.getNumBytesAsUTF8());
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const auto c = (juce::uint32) *p;
+
+            if (c == '\n')      out << "\\n";
+            else if (c == '\r') out << "\\r";
+            else if (c == '\t') out << "\\t";
+            else if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x061c || c == 0x200e || c == 0x200f
+                     || (c >= 0x2028 && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0xfeff)
+                out << "\\u" << juce::String::toHexString ((int) c).toUpperCase().paddedLeft ('0', 4);
+            else
+                out += juce::String::charToString ((juce::juce_wchar) c);
+        }
+
+        return out;
+    }
+
+    // A number as --scale takes it: digits with at most one decimal point.
+    bool isDecimal (const juce::String& text)
+    {
+        return text.isNotEmpty() && text.containsOnly ("0123456789.") && text.indexOfChar ('.') == text.lastIndexOfChar ('.')
+            && text != ".";
+    }
+
+    // Whether a path names a device or a FIFO (written to directly, whatever its name).
+    bool isDeviceOrFifo (const juce::String& path)
+    {
+       #if ! JUCE_WINDOWS
+        struct stat st {};
+        return ::stat (fileArgument (path).getFullPathName().toRawUTF8(), &st) == 0 && (S_ISCHR (st.st_mode) || S_ISFIFO (st.st_mode));
+       #else
+        juce::ignoreUnused (path);
+        return false;
+       #endif
+    }
+
     //==============================================================================
     int show (const juce::StringArray& args, Io& io)
     {
@@ -207,19 +270,31 @@ namespace
             return io.fail (a.error.isNotEmpty() ? a.error : "show takes one FILE.layra (see 'layra-cli show --help')");
 
         Map map;
+        juce::StringArray findings;
 
-        if (auto r = loadMap (a.positional[0], map); r.failed())
+        if (auto r = loadMap (a.positional[0], map, &findings); r.failed())
             return io.fail (r.getErrorMessage());
+
+        // What the file holds that the editor reads otherwise is said, as check says it (the
+        // first few; check lists them all).
+        constexpr int shownFindings = 5;
+
+        for (int i = 0; i < juce::jmin (shownFindings, findings.size()); ++i)
+            io.err << "layra-cli: " << forTerminal (a.positional[0]) << ": " << forTerminal (findings[i]) << "\n";
+
+        if (findings.size() > shownFindings)
+            io.err << "layra-cli: " << forTerminal (a.positional[0]) << ": " << (findings.size() - shownFindings)
+                   << " more findings (see 'layra-cli check')\n";
 
         const auto mode = map.mode;
         const auto transfer = MappingTransfer::build (map);
 
         // The protocol is the one the transfer's header carries: the mode's.
-        io.out << "map: " << map.name << " (mode " << modeKey (mode)
+        io.out << "map: " << forTerminal (map.name) << " (mode " << modeKey (mode)
                << ", protocol " << protocolName (protocolOfMode (mode)) << ")\n";
         io.out << column ("id", 3) << column ("kind", 12) << column ("place", 22) << column ("type", 5)
                << column ("chan", 4) << column ("value", 5) << column ("value1", 6) << column ("value2", 6)
-               << column ("velo", 4) << "caption\n";
+               << column ("velo", 4) << column ("caption", 10) << "message\n";
 
         for (auto& control : map.records())
         {
@@ -233,7 +308,8 @@ namespace
                    << column (juce::String (control.value1), 6)
                    << column (juce::String (control.value2), 6)
                    << column (juce::String (control.velo), 4)
-                   << "\"" << captionOf (map, transfer, id) << "\"\n";
+                   << column ("\"" + captionOf (map, transfer, id) + "\"", 10)
+                   << MapSheet::wordsOf (map, transfer, id) << "\n";
         }
 
         return 0;
@@ -254,10 +330,10 @@ namespace
             return io.fail (r.getErrorMessage(), 2);
 
         for (auto& f : findings)
-            io.out << f << "\n";
+            io.out << forTerminal (f) << "\n";
 
         if (findings.isEmpty())
-            io.out << a.positional[0] << ": no findings\n";
+            io.out << forTerminal (a.positional[0]) << ": no findings\n";
 
         return findings.isEmpty() ? 0 : 1;
     }
@@ -381,12 +457,13 @@ namespace
 
         const auto out = a.has ("-o") ? a.get ("-o") : juce::String ("-");
         const bool png = out != "-" && out.endsWithIgnoreCase (".png");
-        if (out.isEmpty() || (out != "-" && ! png && ! out.endsWithIgnoreCase (".html") && ! out.endsWithIgnoreCase (".htm")))
-            return io.fail ("-o names an .html or a .png file, or - for HTML on standard output");
+        const bool asHtml = out == "-" || out.endsWithIgnoreCase (".html") || out.endsWithIgnoreCase (".htm") || isDeviceOrFifo (out);
+        if (out.isEmpty() || (! png && ! asHtml))
+            return io.fail ("-o names an .html or a .png file, a device or FIFO (HTML), or - for HTML on standard output");
 
         const auto scaleText = a.has ("--scale") ? a.get ("--scale") : juce::String (png ? "3" : "2");
         const double scale = scaleText.getDoubleValue();
-        if (! scaleText.containsOnly ("0123456789.") || scale < 0.25 || scale > 8.0)
+        if (! isDecimal (scaleText) || scale < 0.25 || scale > 8.0)
             return io.fail ("--scale is a number from 0.25 to 8");
 
         Map map;
@@ -441,7 +518,7 @@ namespace
         const auto lines = MapDiff::compare (sides[0], sides[1], brief);
 
         for (auto& line : lines)
-            io.out << line << "\n";
+            io.out << forTerminal (line) << "\n";
 
         return lines.isEmpty() ? 0 : 1;
     }

@@ -60,6 +60,11 @@ juce::Result StandardStreams::writeAll (std::FILE* stream, const void* data, siz
                                                           + juce::String ((juce::int64) size) + " bytes)"));
 }
 
+juce::String StandardStreams::brokenPipeText()
+{
+    return std::strerror (EPIPE);
+}
+
 void StandardStreams::useBinaryMode (std::FILE* stream)
 {
    #if JUCE_WINDOWS

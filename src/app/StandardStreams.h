@@ -21,6 +21,9 @@ namespace StandardStreams
     // ("No space left on device", "Broken pipe").
     juce::Result writeAll (std::FILE* stream, const void* data, size_t size);
 
+    // The reason writeAll gives when the reader of a pipe has closed it.
+    juce::String brokenPipeText();
+
     // Switches the stream to binary mode on Windows (a no-op elsewhere).
     void useBinaryMode (std::FILE* stream);
 }

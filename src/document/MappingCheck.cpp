@@ -157,6 +157,9 @@ namespace
             findings.add (who + "no kind");
         else if (kindName (kindFromName (fromUtf8 (*kind))) != fromUtf8 (*kind))
             findings.add (who + "unknown kind '" + fromUtf8 (*kind) + "'");
+        else if (kindFromName (fromUtf8 (*kind)) != controlKind (record.id))
+            findings.add (who + "kind '" + fromUtf8 (*kind) + "', but the control is a " + kindName (controlKind (record.id))
+                          + ", read as one");
 
         const auto* type = element.findAttribute ("type");
         if (type == nullptr)
@@ -177,7 +180,8 @@ namespace
             const auto n = readNumber (*value);
 
             if (! n.clean)
-                findings.add (who + r.name + " '" + fromUtf8 (*value) + "' is not a number");
+                findings.add (who + r.name + " '" + fromUtf8 (*value) + "' is not a number, read as "
+                              + juce::String (n.found ? juce::jlimit ((juce::int64) r.low, (juce::int64) r.high, n.value) : (juce::int64) r.fallback));
             else if (n.value < r.low || n.value > r.high)
                 findings.add (who + r.name + " " + fromUtf8 (n.text) + " outside " + juce::String (r.low) + ".." + juce::String (r.high));
         }
@@ -192,6 +196,122 @@ namespace
             map[record.id] = record;
 
         return true;
+    }
+}
+
+namespace
+{
+    // The fields of a record that differ from another's, as "chan 5, value 40": those a
+    // mode's fields show (type, channel, value and velocity in the MCP modes; the value
+    // and its zone and port in the HUI modes).
+    juce::String differences (ControlMode mode, const ControlRecord& r, const ControlRecord& standard)
+    {
+        juce::StringArray d;
+        const bool hui = isHuiMode (mode);
+        if (! hui && r.type != standard.type)   d.add ("type " + typeName (r.type));
+        if (! hui && r.chan != standard.chan)   d.add ("chan " + juce::String (r.chan));
+        if (r.value != standard.value)          d.add ("value " + juce::String (r.value));
+        if (hui && r.value1 != standard.value1) d.add ("value1 " + juce::String (r.value1));
+        if (hui && r.value2 != standard.value2) d.add ("value2 " + juce::String (r.value2));
+        if (! hui && r.velo != standard.velo)   d.add ("velo " + juce::String (r.velo));
+        return d.joinIntoString (", ");
+    }
+
+    // Whether a User Define (HUI) record is one the unit can be given: the zone and port a
+    // key's fields offer (zones 0..29, port bytes 0x40..0x47), a V-pot 0..7 for a knob, a
+    // fader or V-pot 0..8 for a fader.
+    bool isHuiRecord (const ControlRecord& r)
+    {
+        switch (controlKind (r.id))
+        {
+            case kindButton:   return r.value1 >= 0 && r.value1 < 30 && r.value2 >= 0x40 && r.value2 <= 0x47;
+            case kindKnob:     return r.value1 == 64 && r.value2 >= 0 && r.value2 < numHuiKnobPairs;
+            case kindJogWheel: return true;
+            default:           return huiPairIndex (kindFader, r.value1, r.value2) >= 0;
+        }
+    }
+
+    // What a map's mode lets the unit receive, settled once: the numbers a fixed mode
+    // does not let the user choose are the mode's own; User Define (HUI) numbers outside
+    // what the program can give the unit stand at the control's default; a sent note or
+    // pair is kept only where it counts. Each change is a finding.
+    void settle (Map& map, juce::StringArray& findings)
+    {
+        const auto mode = map.mode;
+        const auto& defaults = defaultMap (mode);
+
+        for (int id = firstControlId; id <= lastControlId; ++id)
+        {
+            auto& r = map[id];
+            const auto& standard = defaults[id];
+            const auto who = "control " + juce::String (id) + ": ";
+
+            if (! isUserMode (mode))
+            {
+                // The fixed modes send their own assignment whatever a file says.
+                if (const auto d = differences (mode, r, standard); d.isNotEmpty())
+                    findings.add (who + modeDisplayName (mode) + " sends its own assignment here; " + d + " read as the mode's");
+
+                if (r.sentValue >= 0)
+                    findings.add (who + "sent-value " + juce::String (r.sentValue) + " has no place in mode " + modeKey (mode) + ", ignored");
+
+                r = standard;
+                continue;
+            }
+
+            const bool pagedHui = mode == modeUsrdefHui && id >= 86 && id <= 89;
+
+            if (r.sentValue >= 0 && ! ((mode == modeUsrdefMcp && keepsFileDefault (id)) || pagedHui))
+            {
+                findings.add (who + "sent-value " + juce::String (r.sentValue) + " has no place on this control, ignored");
+                r.sentValue = -1;
+            }
+
+            if (mode != modeUsrdefHui)
+                continue;
+
+            if (pagedHui && r.sentValue >= numHuiButtonPairs)
+            {
+                findings.add (who + "sent-value " + juce::String (r.sentValue) + " is no key function, ignored");
+                r.sentValue = -1;
+            }
+
+            // The jog wheel and the page keys always send their fixed records there.
+            if (id == 73 || id == 74 || id == 75 || id == 76)
+            {
+                if (const auto d = differences (mode, r, standard); d.isNotEmpty())
+                    findings.add (who + "always sends its own record in User Define (HUI); " + d + " read as its default");
+
+                r = standard;
+                continue;
+            }
+
+            if (! isHuiRecord (r))
+            {
+                findings.add (who + "value1 " + juce::String (r.value1) + ", value2 " + juce::String (r.value2) + " is no "
+                              + kindName (controlKind (id)) + " function of User Define (HUI), read as its default (value1 "
+                              + juce::String (standard.value1) + ", value2 " + juce::String (standard.value2) + ")");
+                const auto kept = r.sentValue;
+                r = standard;
+                r.sentValue = pagedHui ? kept : -1;
+                continue;
+            }
+
+            // A fader is a fader or a V-pot by its zone (value1); "value" says the same.
+            const auto kind = controlKind (id);
+
+            if (kind == kindFader || kind == kindMasterFader)
+            {
+                const int index = huiPairIndex (kindFader, r.value1, r.value2);
+
+                if ((r.value >= 9) != (index >= 9))
+                {
+                    findings.add (who + "value " + juce::String (r.value) + " does not match value1 " + juce::String (r.value1)
+                                  + ", read as " + juce::String (index));
+                    r.value = index;
+                }
+            }
+        }
     }
 }
 
@@ -289,6 +409,7 @@ MappingCheck::Reading MappingCheck::read (const SafeXml::Element& document)
             findings.add ("control " + juce::String (id) + ": appears " + juce::String (seen[(size_t) id]) + " times");
     }
 
+    settle (map, findings);
     reading.map = std::move (map);
     return reading;
 }
