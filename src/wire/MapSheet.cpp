@@ -188,7 +188,13 @@ namespace MapSheet
     {
         const auto e = [] (const juce::String& s) { return escapeHtml (s); };
         const auto view = page.extender ? juce::String ("Zantor X+") : juce::String ("Zantor M+");
-        const auto title = page.mapName.isNotEmpty() ? page.mapName : modeDisplayName (page.mode);
+
+        // A name takes at most a line or two of the page, however long it is.
+        constexpr int longestName = 160;
+        auto title = page.mapName.isNotEmpty() ? page.mapName : modeDisplayName (page.mode);
+
+        if (title.length() > longestName)
+            title = title.substring (0, longestName).trimEnd() + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
 
         juce::MemoryOutputStream h;
         h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -200,10 +206,10 @@ namespace MapSheet
              "@page { size: landscape; margin: 9mm; }\n"
              "html { background: #fff; color: #000; }\n"
              "body { font: 10pt/1.25 'DejaVu Sans', Arial, sans-serif; margin: 0 auto; max-width: 1100px; padding: 8px; }\n"
-             "header h1 { font-size: 15pt; margin: 0 0 2mm 0; }\n"
+             "header h1 { font-size: 15pt; margin: 0 0 2mm 0; overflow-wrap: anywhere; }\n"
              "header dl { display: flex; flex-wrap: wrap; margin: 0 0 3mm 0; gap: 0 6mm; }\n"
              "header dl div { display: flex; gap: 1.5mm; }\n"
-             "header dt { font-weight: bold; } header dd { margin: 0; }\n"
+             "header dt { font-weight: bold; } header dd { margin: 0; overflow-wrap: anywhere; }\n"
              "figure { margin: 0; } figure img { width: 100%; height: auto; display: block; border: 0.3mm solid #000; }\n"
              ".controls { column-count: 3; column-gap: 5mm; margin-top: 4mm; }\n"
              "section { break-inside: avoid; page-break-inside: avoid; margin: 0 0 2.5mm 0; }\n"
@@ -211,13 +217,15 @@ namespace MapSheet
              "table { border-collapse: collapse; width: 100%; font-size: 7.5pt; }\n"
              "th, td { text-align: left; vertical-align: top; padding: 0.2mm 1mm 0.2mm 0; }\n"
              "th { font-weight: normal; font-style: italic; }\n"
+             "td { overflow-wrap: anywhere; }\n"
              "td:first-child { white-space: nowrap; }\n"
              "td.caption { font-family: 'DejaVu Sans Mono', monospace; white-space: pre; }\n"
              "@media print {\n"
              "  body { max-width: none; padding: 0; font-size: 9pt; }\n"
              "  figure img { width: auto; max-width: 100%; max-height: 150mm; margin: 0 auto; }\n"
              "  .controls { break-before: page; page-break-before: always; margin-top: 0; }\n"
-             "  table { font-size: 6.8pt; }\n"
+             "  table { font-size: 6.2pt; }\n"
+             "  th, td { padding: 0.1mm 0.8mm 0.1mm 0; }\n"
              "}\n"
              "</style>\n</head>\n<body>\n<header>\n"
           << "<h1>" << e (title) << "</h1>\n<dl>\n"

@@ -50,6 +50,29 @@ for c in root.iter("control"):
 tree.write(path, encoding="UTF-8", xml_declaration=True)
 EOF
 
+# The longest words a User Define (MCP) map can give every control (note 127 on channel 16,
+# controller 127 with an odd rotation value), with an unbroken name of 120 letters; and the
+# same map with a name of 57,000 letters: each still prints on two pages at full size.
+python3 - "$LAYRA_CLI" "$WORK" <<'EOF'
+import subprocess, sys, xml.etree.ElementTree as ET
+cli, work = sys.argv[1], sys.argv[2]
+subprocess.run([cli, "defaults", "usrdef-mcp", "-o", work + "/longest.layra"], check=True)
+tree = ET.parse(work + "/longest.layra")
+root = tree.getroot()
+for c in root.iter("control"):
+    c.set("chan", "16")
+    c.set("value", "127")
+    if c.get("kind") in ("knob", "jog-wheel"):
+        c.set("type", "cc")
+        c.set("velo", "100")
+    else:
+        c.set("type", "note")
+root.set("name", "W" * 120)
+tree.write(work + "/longest.layra", encoding="UTF-8", xml_declaration=True)
+root.set("name", "N" * 57000)
+tree.write(work + "/longname.layra", encoding="UTF-8", xml_declaration=True)
+EOF
+
 check_pdf() {
     local html="$1" pdf="$2" paper="$3" pages size
     pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
@@ -67,7 +90,9 @@ text = " ".join(open(sys.argv[2], encoding="utf-8").read().split())
 name = html.unescape(re.search(r"<h1>(.*?)</h1>", page).group(1))
 captions = [html.unescape(c).strip() for c in re.findall(r'<td class="caption">(.*?)</td>', page)]
 places = [html.unescape(p) for p in re.findall(r"<tr><td>(.*?)</td>", page)]
-missing = [c for c in [name] + captions + places if c and " ".join(c.split()) not in text]
+# A long name wraps where the page needs it: compared without the blanks.
+flat = "".join(text.split())
+missing = [c for c in [name] + captions + places if c and "".join(c.split()) not in flat]
 if missing:
     print("missing:", missing[:20], file=sys.stderr)
     sys.exit(1)
@@ -75,7 +100,7 @@ print(f"-- {len(captions)} captions, {len(places)} places and the name '{name}' 
 EOF
 }
 
-sheets=("mackie m+ 0" "mackie x+ 0" "hui m+ 1" "hui x+ 0")
+sheets=("mackie m+ 0" "mackie x+ 0" "hui m+ 1" "hui x+ 0" "longest m+ 0" "longname m+ 2")
 for entry in "${sheets[@]}"; do
     read -r map view page <<<"$entry"
     name="sheet-$map-${view%+}-page$page"
