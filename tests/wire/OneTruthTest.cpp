@@ -471,15 +471,16 @@ TEST_F (OneTruth, UserDefineHuiNumbersOutsideItsFunctionsReadAsTheDefaultAndAreF
 
 TEST_F (OneTruth, TextFromAFileReachesTheTerminalEscaped)
 {
-    const auto file = mapWith (tempFile ("name.layra"), modeMackie, { { 17, "type", "x\x1b[31my" } },
+    // Controls of C0 cannot be in an XML file but as a line break or a tab; those of C1 can.
+    const auto file = mapWith (tempFile ("name.layra"), modeMackie, { { 17, "type", "x" + juce::String::charToString (0x9b) + "31my" } },
                                { { "name", juce::String ("A") + "\n" + "B" + juce::String::charToString (0x202E) + "C" } });
     const auto show = runHere ({ "show", file.getFullPathName() });
     EXPECT_TRUE (show.out.startsWith ("map: A\\nB\\u202EC (mode mackie")) << show.out;
     EXPECT_EQ (juce::StringArray::fromLines (show.out.trim()).size(), 2 + 89);
 
     const auto check = runHere ({ "check", file.getFullPathName() });
-    EXPECT_TRUE (check.out.contains ("unknown type 'x\\u001B[31my'")) << check.out;
-    EXPECT_FALSE (check.out.containsChar (0x1b));
+    EXPECT_TRUE (check.out.contains ("unknown type 'x\\u009B31my'")) << check.out;
+    EXPECT_FALSE (check.out.containsChar (0x9b));
 
     const auto defaults = tempFile ("defaults.layra");
     defaults.replaceWithText (MapFile::toText (defaultMap (modeMackie)));
@@ -498,7 +499,11 @@ TEST_F (OneTruth, ASheetHoldsABoundedNameQuickly)
     const auto html = tempFile ("long.html").loadFileAsString();
     const auto heading = html.fromFirstOccurrenceOf ("<h1>", false, false).upToFirstOccurrenceOf ("</h1>", false, false);
     EXPECT_EQ (heading, juce::String::repeatedString ("N", 160) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")));
-    EXPECT_LT (html.length(), 400000);
+
+    // No longer than the sheet of the same map with its short name, but for the name.
+    const auto shortName = mapWith (tempFile ("short.layra"), modeMackie, {});
+    ASSERT_EQ (runHere ({ "sheet", shortName.getFullPathName(), "-o", tempFile ("short.html").getFullPathName() }).status, 0);
+    EXPECT_LT (html.length() - tempFile ("short.html").loadFileAsString().length(), 3 * 200);
 }
 
 TEST_F (OneTruth, TheCommandLineSaysWhatItReadsAndRefusesWhatItCannot)
