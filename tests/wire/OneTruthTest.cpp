@@ -541,3 +541,21 @@ TEST_F (OneTruth, TheCommandLineSaysWhatItReadsAndRefusesWhatItCannot)
     read (mapWith (tempFile ("kind.layra"), modeUsrdefMcp, { { 17, "kind", "knob" } }), &findings);
     EXPECT_EQ (findings, juce::StringArray ({ "control 17: kind 'knob', but the control is a button, read as one" }));
 }
+
+#if ! JUCE_WINDOWS
+TEST_F (OneTruth, AReaderThatClosesThePipeEndsTheOutputQuietly)
+{
+    const auto map = tempFile ("map.layra");
+    map.replaceWithText (MapFile::toText (defaultMap (modeMackie)));
+
+    // What the tool says on standard error goes to a file; head takes one line and goes.
+    const auto errors = tempFile ("errors.txt");
+    juce::ChildProcess shell;
+    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c",
+                                                  "\"$0\" show \"$1\" 2>\"$2\" | head -n 1 >/dev/null; echo \"${PIPESTATUS:-x}\"",
+                                                  LAYRA_CLI_PATH, map.getFullPathName(), errors.getFullPathName() }));
+    shell.readAllProcessOutput();
+    EXPECT_TRUE (shell.waitForProcessToFinish (30000));
+    EXPECT_EQ (errors.loadFileAsString(), juce::String());
+}
+#endif
