@@ -548,11 +548,11 @@ TEST_F (OneTruth, AReaderThatClosesThePipeEndsTheOutputQuietly)
     const auto map = tempFile ("map.layra");
     map.replaceWithText (MapFile::toText (defaultMap (modeMackie)));
 
-    // What the tool says on standard error goes to a file; head takes one line and goes.
+    // What the tool says on standard error goes to a file; the reader (head, taking no
+    // line) has gone long before the tool writes.
     const auto errors = tempFile ("errors.txt");
     juce::ChildProcess shell;
-    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c",
-                                                  "\"$0\" show \"$1\" 2>\"$2\" | head -n 1 >/dev/null; echo \"${PIPESTATUS:-x}\"",
+    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", "\"$0\" show \"$1\" 2>\"$2\" | head -n 0",
                                                   LAYRA_CLI_PATH, map.getFullPathName(), errors.getFullPathName() }));
     shell.readAllProcessOutput();
     EXPECT_TRUE (shell.waitForProcessToFinish (30000));
