@@ -254,7 +254,11 @@ TEST_F (MappingRead, HeavyFilesLoadWithTheirFindings)
             // and the repetition is said.
             EXPECT_EQ (control (65).value, 127);
             EXPECT_EQ (control (65).velo, 9);
-            const int elements = shape.content.length() - shape.content.replace ("<control ", "<contro ").length();
+            const auto text = shape.content.toStdString();
+            int elements = 0;
+            for (auto at = text.find ("<control "); at != std::string::npos; at = text.find ("<control ", at + 1))
+                ++elements;
+
             ASSERT_GT (elements, 89);
             const int timesOfFirst = elements / 89 + (elements % 89 > 0 ? 1 : 0);
             EXPECT_TRUE (report.findings.contains ("control 1: appears " + juce::String (timesOfFirst) + " times"))
