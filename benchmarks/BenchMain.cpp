@@ -3,7 +3,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "document/SettingsLocation.h"
-#include "model/ZantorPlus.h"
 
 int main (int argc, char** argv)
 {
@@ -16,9 +15,6 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    if (ZantorPlus::getInstance() != nullptr)
-        ZantorPlus::deleteInstance();
 
     SettingsLocation::set (nullptr);
     folder.deleteRecursively();

@@ -5,26 +5,15 @@
 #include "editor/ContentComponent.h"
 #include "wire/ControlMessages.h"
 #include "ports/VirtualUnit.h"
-#include "model/ZantorPlus.h"
 
-namespace
-{
-    void freshStore()
-    {
-        if (ZantorPlus::getInstance() != nullptr)
-            ZantorPlus::deleteInstance();
-
-        ZantorPlus::allowRecreationForTesting();
-        ZantorPlus::getInstance();
-    }
-}
+// Each benchmark makes the editing session (and the panel on it) it measures.
 
 // A click on a control: selection and the four fields filled (the message field of a
 // button holds 128 items).
 static void ControlClick (benchmark::State& state)
 {
-    freshStore();
-    ContentComponent panel;
+    EditingSession session;
+    ContentComponent panel (session);
     auto* a = panel.mixerSection.getButtonForId (9);
     auto* b = panel.mixerSection.getButtonForId (65);
     bool flip = false;
@@ -40,8 +29,8 @@ BENCHMARK (ControlClick)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 // A change of mode with a control selected: both views rebind, the fields refill.
 static void ModeChange (benchmark::State& state)
 {
-    freshStore();
-    ContentComponent panel;
+    EditingSession session;
+    ContentComponent panel (session);
     panel.buttonClicked (panel.mixerSection.getButtonForId (65));
     int index = 0;
 
@@ -56,10 +45,9 @@ BENCHMARK (ModeChange)->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 // Learn: the control an incoming message belongs to (a HUI zone and port, the slowest).
 static void LearnMatch (benchmark::State& state)
 {
-    freshStore();
-    ZantorPlus::getInstance()->setMode (modeProTools);
+    const auto& map = defaultMap (modeProTools);
     ControlMessages messages;
-    messages.build (ZantorPlus::getInstance()->getCurrentMap(), modeProTools, 156, false);
+    messages.build (map, false);
 
     for (auto _ : state)
     {
@@ -73,13 +61,12 @@ BENCHMARK (LearnMatch)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
 // the mode, the view or the jog page changed; then the match.
 static void LearnMatchWithBuild (benchmark::State& state)
 {
-    freshStore();
-    ZantorPlus::getInstance()->setMode (modeMackie);
+    const auto& map = defaultMap (modeMackie);
     ControlMessages messages;
 
     for (auto _ : state)
     {
-        messages.build (ZantorPlus::getInstance()->getCurrentMap(), modeMackie, 156, false);
+        messages.build (map, false);
         benchmark::DoNotOptimize (messages.match (0x90, 94, 0x7F));
     }
 }
@@ -88,9 +75,9 @@ BENCHMARK (LearnMatchWithBuild)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
 // An edit in a field: the step recorded for undo with it.
 static void FieldEdit (benchmark::State& state)
 {
-    freshStore();
-    ContentComponent panel;
-    ZantorPlus::getInstance()->setMode (modeUsrdefMcp);
+    EditingSession session;
+    ContentComponent panel (session);
+    session.setMode (modeUsrdefMcp);
     panel.stabilize_controls();
     panel.buttonClicked (panel.mixerSection.getButtonForId (65));
     int index = 0;
@@ -108,11 +95,11 @@ BENCHMARK (FieldEdit)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
 // Argument: competing busy processes (0, or one per core).
 static void TransferIntoVirtualPort (benchmark::State& state)
 {
-    freshStore();
     auto bus = std::make_shared<VirtualMidiBus>();
     VirtualZantorUnit unit (bus, 156);
     MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
-    ZantorPlus::getInstance()->setOutputDeviceName (unit.getPortName());
+    EditingSession session;
+    session.setPort (unit.getPortName());
 
     double total = 0.0, cpu = 0.0;
     BusyLoad load ((int) state.range (0));
@@ -121,7 +108,7 @@ static void TransferIntoVirtualPort (benchmark::State& state)
     {
         const auto cpuStart = processCpuMs();
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        auto result = ZantorPlus::getInstance()->sendMapping();
+        auto result = session.send();
         total += juce::Time::getMillisecondCounterHiRes() - start;
         cpu += processCpuMs() - cpuStart;
         benchmark::DoNotOptimize (result);

@@ -1,53 +1,31 @@
 #include <benchmark/benchmark.h>
 
-#include "model/ZantorPlus.h"
+#include "session/EditingSession.h"
 
-namespace
-{
-    ZantorPlus& freshStore()
-    {
-        if (ZantorPlus::getInstance() != nullptr)
-            ZantorPlus::deleteInstance();
-
-        ZantorPlus::allowRecreationForTesting();
-        return *ZantorPlus::getInstance();
-    }
-}
-
-// What start-up costs the model: the store with its five default maps, then the
-// application's own extra mackie map. The settings file write at the end is excluded.
-static void StoreStartUp (benchmark::State& state)
+// What start-up costs the editing: a session with its five default maps and the transfer
+// of the map shown (what the panel's first captions and fields are read from).
+static void SessionStartUp (benchmark::State& state)
 {
     for (auto _ : state)
     {
-        state.PauseTiming();
-        if (ZantorPlus::getInstance() != nullptr)
-            ZantorPlus::deleteInstance();
-        ZantorPlus::allowRecreationForTesting();
-        state.ResumeTiming();
-
-        auto* store = ZantorPlus::getInstance();
-        ControlMap extra;
-        benchmark::DoNotOptimize (store);
-        benchmark::DoNotOptimize (extra.getTree());
-
-        state.PauseTiming();
-        ZantorPlus::deleteInstance();
-        state.ResumeTiming();
+        EditingSession session;
+        benchmark::DoNotOptimize (session.transfer());
+        benchmark::DoNotOptimize (session.caption (65));
     }
 }
-BENCHMARK (StoreStartUp)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (SessionStartUp)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
 static void SaveLoadRoundTrip (benchmark::State& state)
 {
-    auto& store = freshStore();
-    store.setMode (modeUsrdefMcp);
+    EditingSession session;
+    session.setMode (modeUsrdefMcp);
     auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("layra-bench-roundtrip.layra");
 
     for (auto _ : state)
     {
-        auto saved = store.saveMapping (file);
-        auto loaded = store.loadMapping (file);
+        auto saved = session.save (file);
+        MapFile::LoadReport report;
+        auto loaded = session.load (file, report);
         benchmark::DoNotOptimize (saved);
         benchmark::DoNotOptimize (loaded);
     }

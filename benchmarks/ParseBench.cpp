@@ -1,10 +1,10 @@
 // The mapping files that cost the reader the most within the limits of a mapping file,
-// each loaded (or refused) by the store as "Load File" and layra-cli do.
+// each loaded (or refused) by an editing session as "Load File" does.
 
 #include <benchmark/benchmark.h>
 
 #include "MappingFileFixtures.h"
-#include "model/ZantorPlus.h"
+#include "session/EditingSession.h"
 
 #include <map>
 
@@ -29,15 +29,12 @@ namespace
         auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("layra-bench-" + shape.name);
         file.replaceWithText (shape.content, false, false, nullptr);
 
-        if (ZantorPlus::getInstance() == nullptr)
-            ZantorPlus::allowRecreationForTesting();
-
-        auto& store = *ZantorPlus::getInstance();
+        EditingSession session;
 
         for (auto _ : state)
         {
-            ZantorPlus::LoadReport report;
-            auto result = store.loadMapping (file, &report);
+            MapFile::LoadReport report;
+            auto result = session.load (file, report);
             benchmark::DoNotOptimize (result);
         }
 

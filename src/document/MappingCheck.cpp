@@ -409,6 +409,14 @@ MappingCheck::Reading MappingCheck::read (const SafeXml::Element& document)
         }
     }
 
+    // An encoder of User Define (MCP) that the document gives a controller remembers the
+    // rotation it has with that class of controller, as an edit in the fields would have
+    // left it: picking the other class and back brings the file's rotation back.
+    if (mode == modeUsrdefMcp)
+        for (int id = firstControlId; id <= lastControlId; ++id)
+            if (seen[(size_t) id] > 0 && (isKnobControl (id) || isJogWheelControl (id)) && map[id].type == typeCC)
+                map.rotation[(size_t) rotationPairIndex (id)][(size_t) rotationByteIndex (map[id].value)] = (juce::uint8) map[id].velo;
+
     for (int id = firstControlId; id <= lastControlId; ++id)
     {
         if (seen[(size_t) id] == 0)

@@ -46,9 +46,6 @@ namespace
 
 TEST (Controls, KindIndexAndSlotOfEveryIdOnPageZero)
 {
-    jogPage = 0;
-    jogDirection = 0;
-
     for (auto& row : expectedPageZero())
     {
         SCOPED_TRACE ("id " + std::to_string (row.id));
@@ -75,10 +72,8 @@ TEST (Controls, OnlyTheJogWheelFollowsPageAndDirection)
     {
         SCOPED_TRACE ("page " + std::to_string (c.page) + " direction " + std::to_string (c.direction)
                       + " id " + std::to_string (c.id));
-        jogPage = c.page;
-        jogDirection = c.direction;
-        EXPECT_EQ (kindIndex (c.id), c.index);
-        EXPECT_EQ (hardwareSlot (c.id), c.slot);
+        EXPECT_EQ (kindIndex (c.id, c.page, c.direction), c.index);
+        EXPECT_EQ (hardwareSlot (c.id, c.page), c.slot);
 
         // Every other control keeps its page-0 place, the page keys included.
         for (auto& row : pageZero)
@@ -86,13 +81,19 @@ TEST (Controls, OnlyTheJogWheelFollowsPageAndDirection)
             if (row.id == 73 || row.id == 74)
                 continue;
 
-            EXPECT_EQ (kindIndex (row.id), row.index) << "id " << row.id;
-            EXPECT_EQ (hardwareSlot (row.id), row.slot) << "id " << row.id;
+            EXPECT_EQ (kindIndex (row.id, c.page, c.direction), row.index) << "id " << row.id;
+            EXPECT_EQ (hardwareSlot (row.id, c.page), row.slot) << "id " << row.id;
         }
     }
+}
 
-    jogPage = 0;
-    jogDirection = 0;
+TEST (Controls, TheRecordSlotIsThePageZeroSlotOnEveryPage)
+{
+    // A control's own record lies in its page-0 slot whatever page the jog wheel shows: the
+    // wheel's in 80 and 79, every other control's where hardwareSlot puts it on page 0.
+    for (auto& row : expectedPageZero())
+        if (row.id >= firstControlId && row.id <= lastControlId)
+            EXPECT_EQ (recordSlot (row.id), row.slot) << "id " << row.id;
 }
 
 TEST (Controls, OutOfRangeIdsHaveDefinedAnswers)
@@ -167,16 +168,15 @@ TEST (Controls, KindAndTypeNames)
 
 TEST (Controls, DefaultData2FollowsKindAndJogPage)
 {
-    jogPage = 0;
     EXPECT_EQ (defaultData2 (kindButton), 127);
     EXPECT_EQ (defaultData2 (kindKnob), 64);
     EXPECT_EQ (defaultData2 (kindJogWheel), 64);
     EXPECT_EQ (defaultData2 (kindFader), 0);
     EXPECT_EQ (defaultData2 (kindMasterFader), 0);
     EXPECT_EQ (defaultData2 (9), 127);
-    jogPage = 2;
-    EXPECT_EQ (defaultData2 (kindJogWheel), 127);
-    jogPage = 0;
+    EXPECT_EQ (defaultData2 (kindJogWheel, 1), 127);
+    EXPECT_EQ (defaultData2 (kindJogWheel, 2), 127);
+    EXPECT_EQ (defaultData2 (kindKnob, 2), 64);
 }
 
 TEST (Labels, NoteNames)

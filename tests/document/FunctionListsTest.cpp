@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "wire/Captions.h"
 
-class FunctionLists : public StoreTest {};
+class FunctionLists : public MapTest {};
 
 TEST_F (FunctionLists, CountsPerModeAndKind)
 {
@@ -18,12 +18,13 @@ TEST_F (FunctionLists, CountsPerModeAndKind)
     };
 
     for (auto& c : cases)
-    {
-        jogPage = c.page;
-        EXPECT_EQ (functionCount (c.mode, c.kind), c.count) << modeKey (c.mode) << " kind " << c.kind << " page " << c.page;
-    }
+        EXPECT_EQ (functionCount (c.mode, c.kind, c.page), c.count) << modeKey (c.mode) << " kind " << c.kind << " page " << c.page;
 
-    jogPage = 0;
+    // Only the jog wheel's lists follow the page.
+    for (int mode = 0; mode < numControlModes; ++mode)
+        for (auto kind : { kindButton, kindKnob, kindFader, kindMasterFader })
+            for (int page : { 1, 2 })
+                EXPECT_EQ (functionCount (mode, kind, page), functionCount (mode, kind)) << mode << " " << kind;
 }
 
 TEST_F (FunctionLists, ValuesAndIndices)
@@ -41,11 +42,9 @@ TEST_F (FunctionLists, ValuesAndIndices)
     EXPECT_EQ (functionValue (modeProTools, kindFader, 8), 9);
     EXPECT_EQ (functionValue (modeProTools, kindMasterFader, 1), 17);
     EXPECT_EQ (functionValue (modeProTools, kindJogWheel, 0), 17);
-    jogPage = 2;
-    EXPECT_EQ (functionValue (modeProTools, kindJogWheel, 0), 87);
-    EXPECT_EQ (functionValue (modeProTools, kindJogWheel, 3), 86);
-    EXPECT_EQ (functionIndex (modeProTools, kindJogWheel, 90), 2);
-    jogPage = 0;
+    EXPECT_EQ (functionValue (modeProTools, kindJogWheel, 0, 2), 87);
+    EXPECT_EQ (functionValue (modeProTools, kindJogWheel, 3, 2), 86);
+    EXPECT_EQ (functionIndex (modeProTools, kindJogWheel, 90, 2), 2);
 
     // Outside the list nothing is read past a table.
     EXPECT_EQ (functionValue (modeMackie, kindKnob, 8), 0);
@@ -68,9 +67,8 @@ TEST_F (FunctionLists, Names)
     EXPECT_EQ (functionName (modeMackie, kindFader, 15), "Pan.8");
     EXPECT_EQ (functionName (modeMackie, kindMasterFader, 1), "Tape Tspt");
     EXPECT_EQ (functionName (modeMackie, kindJogWheel, 0), "Tape Tspt");
-    jogPage = 1;
-    EXPECT_EQ (functionName (modeLogic, kindJogWheel, 84), "Marker");
-    jogPage = 0;
+    EXPECT_EQ (functionName (modeLogic, kindJogWheel, 84, 1), "Marker");
+    EXPECT_EQ (functionName (modeLogic, kindJogWheel, 84), "");
 
     EXPECT_EQ (functionName (modeProTools, kindButton, 1), "REC.1");
     EXPECT_EQ (functionName (modeProTools, kindKnob, 0), "Pan.1");
@@ -203,15 +201,12 @@ TEST_F (FunctionLists, EveryNameOfEveryModeAndKind)
         {
             for (int page = 0; page < (kind == kindJogWheel ? 3 : 1); ++page)
             {
-                jogPage = page;
-
-                for (int i = 0; i < functionCount (mode, kind); ++i)
+                for (int i = 0; i < functionCount (mode, kind, page); ++i)
                     table << kindName (kind) << (kind == kindJogWheel ? " page " + juce::String (page) : juce::String())
-                          << " " << i << " = " << functionValue (mode, kind, i) << " \"" << functionName (mode, kind, i) << "\"\n";
+                          << " " << i << " = " << functionValue (mode, kind, i, page) << " \"" << functionName (mode, kind, i, page) << "\"\n";
             }
         }
 
-        jogPage = 0;
         compareWithGolden ("functions-" + modeKey (mode) + ".txt", table);
     }
 }
@@ -220,19 +215,23 @@ TEST_F (FunctionLists, EveryCaptionOfEveryDefaultMap)
 {
     for (int mode = 0; mode < numControlModes; ++mode)
     {
-        store().setMode (mode);
+        session().setMode (mode);
         juce::String table;
 
         for (int page = 0; page < 3; ++page)
         {
-            jogPage = page;
+            session().showJogPage (page, 0);
 
             for (int id = firstControlId; id <= lastControlId; ++id)
-                table << "page " << page << " control " << id << " \""
-                      << captionOfControl (mode, id, findControl (store().getCurrentMap(), id)) << "\"\n";
+            {
+                const auto caption = captionOf (map(), id, page);
+                table << "page " << page << " control " << id << " \"" << caption << "\"\n";
+
+                // The session shows the same with that page shown.
+                EXPECT_EQ (session().caption (id), caption) << modeKey (mode) << " page " << page << " control " << id;
+            }
         }
 
-        jogPage = 0;
         compareWithGolden ("captions-" + modeKey (mode) + ".txt", table);
     }
 }

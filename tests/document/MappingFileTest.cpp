@@ -1,16 +1,26 @@
 #include "TestSupport.h"
 
 #include "MappingFileFixtures.h"
+#include "VirtualUnitPorts.h"
 
-class MappingFile : public StoreTest {};
+#include "wire/Captions.h"
+#include "wire/MappingTransfer.h"
+
+class MappingFile : public MapTest
+{
+protected:
+    // The unit-side table entry of the control whose record a slot carries.
+    static SlotRecord slotEntry (const Map& map, int slot) { return mcpSlotOf (map, controlOfSlot (slot)); }
+};
 
 TEST_F (MappingFile, SavedFileHasTheMapLayout)
 {
     auto file = tempFile ("start.layra");
-    ASSERT_TRUE (store().saveMapping (file).wasOk());
+    ASSERT_TRUE (session().save (file).wasOk());
 
     auto text = file.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text.substring (0, 80);
+    EXPECT_EQ (text, MapFile::toText (defaultMap (modeMackie)));
 
     auto xml = juce::XmlDocument::parse (file);
     ASSERT_NE (xml, nullptr);
@@ -53,79 +63,107 @@ TEST_F (MappingFile, SavedFileHasTheMapLayout)
         EXPECT_LT (line.length(), 100) << line;
 }
 
-TEST_F (MappingFile, SaveThenLoadGivesTheSameTree)
+TEST_F (MappingFile, SaveThenLoadGivesTheSameMap)
 {
-    auto& s = store();
-    s.setMode (modeUsrdefHui);
-    findControl (s.getCurrentMap(), 3).setProperty ("value", 50, nullptr);
-    const auto before = s.getCurrentMap().createXml()->toString();
+    session().setMode (modeUsrdefHui);
+    session().select (3);
+    session().choose (Field::message, 50);
+    ASSERT_EQ (control (3).value, 50);
+    const auto before = map();
 
     auto file = tempFile ("hui.layra");
-    ASSERT_TRUE (s.saveMapping (file).wasOk());
+    ASSERT_TRUE (session().save (file).wasOk());
 
-    s.setMode (modeMackie);
-    ASSERT_TRUE (s.loadMapping (file).wasOk());
-    EXPECT_EQ (s.getMode(), modeUsrdefHui);
-    EXPECT_EQ (s.getCurrentMap().createXml()->toString(), before);
-    EXPECT_EQ (s.getModes().getNumChildren(), 5);
-    EXPECT_EQ (s.getModes().indexOf (s.getCurrentMap()), 4);
+    session().setMode (modeMackie);
+    ASSERT_TRUE (load (file).wasOk());
+    EXPECT_EQ (session().getMode(), modeUsrdefHui);
+    EXPECT_EQ (map(), before);
+    EXPECT_EQ (MapFile::toText (map()), MapFile::toText (before));
+    EXPECT_EQ (&map(), &session().getMaps()[modeUsrdefHui]);
+
+    // Every default map reads back from its text as it was.
+    for (int mode = 0; mode < numControlModes; ++mode)
+    {
+        const auto text = MapFile::toText (defaultMap (mode));
+        const auto reading = MapFile::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        ASSERT_TRUE (reading.map.has_value()) << reading.refusal;
+        EXPECT_EQ (*reading.map, defaultMap (mode)) << modeKey (mode);
+        EXPECT_TRUE (reading.findings.isEmpty()) << reading.findings.joinIntoString ("\n");
+    }
 }
 
 TEST_F (MappingFile, LoadingAMapReplacesTheMapOfItsModeAndMakesItCurrent)
 {
-    auto& s = store();
     auto file = tempFile ("logic.layra");
     writeMapFile (file, "logic", { { 1, "note", 2, 40, 127 } });
 
-    s.setMode (modeUsrdefMcp);
-    ASSERT_TRUE (s.loadMapping (file).wasOk());
+    session().setMode (modeUsrdefMcp);
+    const auto others = session().getMaps();
+    ASSERT_TRUE (load (file).wasOk());
 
-    EXPECT_EQ (s.getMode(), modeLogic);
-    EXPECT_EQ (s.getModes()["current"].toString(), "logic");
-    EXPECT_EQ (s.getModes().getNumChildren(), 5);
-    EXPECT_EQ (s.getModes().getChild (1), s.getCurrentMap());
-    EXPECT_EQ (s.getCurrentMap().getChildWithName ("controls").getNumChildren(), 1);
-    EXPECT_EQ ((int) findControl (s.getCurrentMap(), 1)["value"], 40);
+    EXPECT_EQ (session().getMode(), modeLogic);
+    EXPECT_EQ (&map(), &session().getMaps()[modeLogic]);
+    EXPECT_EQ (map().name, "Test");
+    EXPECT_EQ (control (1).value, 40);
+    EXPECT_EQ (control (1).chan, 2);
 
-    // The logic slot table is not touched by a logic file.
-    EXPECT_EQ (slotTable (modeLogic)[25].data1, 0);
+    // The controls the file lacks have the mode's default records (they used to be left
+    // out of the map).
+    for (int id = 2; id <= 89; ++id)
+        EXPECT_EQ (control (id), defaultMap (modeLogic)[id]) << id;
+
+    // No other mode's map changed.
+    for (int mode = 0; mode < numControlModes; ++mode)
+        if (mode != modeLogic)
+            EXPECT_EQ (session().getMaps()[mode], others[mode]) << modeKey (mode);
+
+    // What the unit gets for Logic Pro is not touched by a logic file.
+    EXPECT_EQ (slotEntry (map(), 25).data1, 0);
+    EXPECT_TRUE (bytesOf (session().transfer().toBytes()) == bytesOf (MappingTransfer::build (defaultMap (modeLogic)).toBytes()));
 }
 
-TEST_F (MappingFile, UsrdefMcpFileWritesSlotTableAndRotationPairs)
+TEST_F (MappingFile, UsrdefMcpFileGivesTheUnitsRecordsAndTheRotations)
 {
-    auto& s = store();
     auto file = tempFile ("mcp.layra");
     writeMapFile (file, "usrdef-mcp", {
         { 65, "cc", 1, 20, 1 },     // relative controller: first byte of pair 0
         { 66, "cc", 3, 30, 5 },     // other controller: second byte of pair 1
         { 67, "note", 1, 30, 9 },   // a note leaves the pair alone
         { 73, "cc", 1, 60, 33 },    // jog wheel on page 0: pair 8
+        { 74, "note", 1, 50, 9 },   // (its other direction a note: it leaves pair 8 alone)
         { 25, "pitch", 16, 7, 100 },
         { 41, "null", 2, 1, 2 },
     });
 
-    ASSERT_TRUE (s.loadMapping (file).wasOk());
-    EXPECT_EQ (s.getMode(), modeUsrdefMcp);
+    ASSERT_TRUE (load (file).wasOk());
+    EXPECT_EQ (session().getMode(), modeUsrdefMcp);
 
-    auto& t = slotTable (modeUsrdefMcp);
-    EXPECT_EQ (rotationPairs[0], (RotationPair { 1, 127 }));
-    EXPECT_EQ (rotationPairs[1], (RotationPair { 64, 5 }));
-    EXPECT_EQ (rotationPairs[2], (RotationPair { 64, 127 }));
-    EXPECT_EQ (rotationPairs[8], (RotationPair { 33, 127 }));
+    const auto& m = map();
+    EXPECT_EQ (m.rotation[0], (RotationPair { 1, 127 }));
+    EXPECT_EQ (m.rotation[1], (RotationPair { 64, 5 }));
+    EXPECT_EQ (m.rotation[2], (RotationPair { 64, 127 }));
+    EXPECT_EQ (m.rotation[8], (RotationPair { 33, 127 }));
 
-    EXPECT_EQ (t[71], (SlotRecord { 11, 0xB0, 20, 1 }));
-    EXPECT_EQ (t[72], (SlotRecord { 11, 0xB2, 30, 5 }));
-    EXPECT_EQ (t[73], (SlotRecord { 9, 0x90, 30, 9 }));
-    EXPECT_EQ (t[80], (SlotRecord { 11, 0xB0, 60, 33 }));
-    EXPECT_EQ (t[1], (SlotRecord { 14, 0xEF, 7, 100 }));
-    EXPECT_EQ (t[81], (SlotRecord { 0, 0x01, 1, 2 })); // "null" has no status nibble
+    EXPECT_EQ (slotEntry (m, 71), (SlotRecord { 11, 0xB0, 20, 1 }));
+    EXPECT_EQ (slotEntry (m, 72), (SlotRecord { 11, 0xB2, 30, 5 }));
+    EXPECT_EQ (slotEntry (m, 73), (SlotRecord { 9, 0x90, 30, 9 }));
+    EXPECT_EQ (slotEntry (m, 80), (SlotRecord { 11, 0xB0, 60, 33 }));
+    EXPECT_EQ (slotEntry (m, 1), (SlotRecord { 14, 0xEF, 7, 100 }));
+    EXPECT_EQ (slotEntry (m, 81), (SlotRecord { 0, 0x01, 1, 2 })); // "null" has no status nibble
 
-    // A control absent from the file reads with the defaults.
-    EXPECT_EQ (t[25], (SlotRecord { 9, 0x90, 0, 127 }));
-    EXPECT_EQ (t[98], (SlotRecord { 9, 0x90, 0, 127 }));
+    // A control absent from the file has its mode's default record (it used to read as
+    // note 0 on channel 1).
+    EXPECT_EQ (slotEntry (m, 25), (SlotRecord { 9, 0x90, 0, 127 }));
+    EXPECT_EQ (slotEntry (m, 98), (SlotRecord { 14, 0xE8, 0, 0 }));
 
-    // The other MCP tables stay as they were.
-    EXPECT_EQ (slotTable (modeMackie)[71], (SlotRecord { 11, 0xB0, 16, 64 }));
+    // What the unit receives of them: a button always with data 2 = 127.
+    const auto transfer = MappingTransfer::build (m);
+    EXPECT_EQ (transfer.record (71), (TransferRecord { 0x0B, 0xB0, 20, 1, 0, 0 }));
+    EXPECT_EQ (transfer.record (1), (TransferRecord { 0x0E, 0xEF, 7, 0x7F, 0, 0 }));
+
+    // The other MCP maps stay as they were.
+    EXPECT_EQ (session().getMaps()[modeMackie], defaultMap (modeMackie));
+    EXPECT_EQ (mcpSlotOf (session().getMaps()[modeMackie], 65), (SlotRecord { 11, 0xB0, 16, 64 }));
 }
 
 TEST_F (MappingFile, UsrdefMcpFileLoadsTheSameOnEveryJogPage)
@@ -134,22 +172,31 @@ TEST_F (MappingFile, UsrdefMcpFileLoadsTheSameOnEveryJogPage)
     // is shown; controls 86 and 87 to theirs.
     auto file = tempFile ("mcp-pages.layra");
     writeMapFile (file, "usrdef-mcp", { { 73, "cc", 1, 60, 33 }, { 74, "note", 1, 50, 100 }, { 86, "note", 2, 77, 127 } });
+    std::vector<juce::uint8> first;
 
     for (int page = 0; page < 3; ++page)
     {
         SCOPED_TRACE (page);
-        jogPage = page;
-        ASSERT_TRUE (store().loadMapping (file).wasOk());
-        auto& t = slotTable (modeUsrdefMcp);
-        EXPECT_EQ (t[69], (SlotRecord { 9, 0x91, 77, 127 }));
-        EXPECT_EQ (t[70], (SlotRecord { 9, 0x90, 0, 127 }));
-        EXPECT_EQ (t[80], (SlotRecord { 11, 0xB0, 60, 33 }));
-        EXPECT_EQ (t[79], (SlotRecord { 9, 0x90, 50, 100 }));
-        EXPECT_EQ (rotationPairs[8], (RotationPair { 33, 127 }));
-        rotationPairs[8] = { 64, 127 };
-    }
+        restartSession();
+        session().showJogPage (page, 0);
+        ASSERT_TRUE (load (file).wasOk());
+        ASSERT_EQ (session().getJogPage(), page);
 
-    jogPage = 0;
+        const auto& m = map();
+        EXPECT_EQ (slotEntry (m, 69), (SlotRecord { 9, 0x91, 77, 127 }));
+        // Control 87 is not in the file: its default record sends its slot's default note
+        // (it used to read as note 0).
+        EXPECT_EQ (slotEntry (m, 70), (SlotRecord { 9, 0x90, 99, 127 }));
+        EXPECT_EQ (slotEntry (m, 80), (SlotRecord { 11, 0xB0, 60, 33 }));
+        EXPECT_EQ (slotEntry (m, 79), (SlotRecord { 9, 0x90, 50, 100 }));
+        EXPECT_EQ (m.rotation[8], (RotationPair { 33, 127 }));
+
+        const auto bytes = bytesOf (session().transfer().toBytes());
+        if (page == 0)
+            first = bytes;
+        else
+            EXPECT_TRUE (bytes == first) << firstDifference (bytes, first);
+    }
 }
 
 TEST_F (MappingFile, AControlLoadedWithItsDefaultRecordGetsItsDefaultSlot)
@@ -162,28 +209,28 @@ TEST_F (MappingFile, AControlLoadedWithItsDefaultRecordGetsItsDefaultSlot)
     auto file = tempFile ("mcp-defaults.layra");
     writeMapFile (file, "usrdef-mcp", controls);
 
-    ASSERT_TRUE (store().loadMapping (file).wasOk());
-    auto& t = slotTable (modeUsrdefMcp);
-    EXPECT_EQ (t[47], (SlotRecord { 9, 0x90, 7, 127 }));
-    EXPECT_EQ (t[48], (SlotRecord { 9, 0x90, 100, 127 }));
-    EXPECT_EQ (t[67], (SlotRecord { 9, 0x91, 96, 127 }));
-    EXPECT_EQ (t[68], (SlotRecord { 9, 0x90, 97, 127 }));
-    EXPECT_EQ (t[69], (SlotRecord { 9, 0x90, 98, 127 }));
-    EXPECT_EQ (t[70], (SlotRecord { 9, 0x90, 99, 127 }));
+    ASSERT_TRUE (load (file).wasOk());
+    const auto& m = map();
+    EXPECT_EQ (slotEntry (m, 47), (SlotRecord { 9, 0x90, 7, 127 }));
+    EXPECT_EQ (slotEntry (m, 48), (SlotRecord { 9, 0x90, 100, 127 }));
+    EXPECT_EQ (slotEntry (m, 67), (SlotRecord { 9, 0x91, 96, 127 }));
+    EXPECT_EQ (slotEntry (m, 68), (SlotRecord { 9, 0x90, 97, 127 }));
+    EXPECT_EQ (slotEntry (m, 69), (SlotRecord { 9, 0x90, 98, 127 }));
+    EXPECT_EQ (slotEntry (m, 70), (SlotRecord { 9, 0x90, 99, 127 }));
 
-    // Every other slot as the defaults build it.
-    const auto stored = storedMcpSlotTable();
+    // Every other slot as the defaults give it to the unit.
+    const auto loaded = MappingTransfer::build (m);
+    const auto defaults = MappingTransfer::build (defaultMap (modeUsrdefMcp));
     for (int slot = 1; slot <= 98; ++slot)
-        if (slot != 47 && slot != 67 && slot != 33)
-            EXPECT_EQ (t[(size_t) slot], stored[(size_t) slot]) << slot;
+        if (slot != 47 && slot != 67)
+            EXPECT_EQ (loaded.record (slot), defaults.record (slot)) << slot;
 }
 
 TEST_F (MappingFile, RefusedFilesChangeNothing)
 {
-    auto& s = store();
-    s.setMode (modeLogic);
-    const auto before = s.getModes().createXml()->toString();
-    const auto slotsBefore = slotTable (modeUsrdefMcp);
+    session().setMode (modeLogic);
+    const auto before = session().keptContents();
+    const auto bytesBefore = bytesOf (session().transfer().toBytes());
 
     struct Case { const char* name; const char* content; };
     const Case cases[] = {
@@ -197,67 +244,83 @@ TEST_F (MappingFile, RefusedFilesChangeNothing)
     {
         auto file = tempFile (c.name);
         file.replaceWithText (c.content);
-        auto result = s.loadMapping (file);
+        MapFile::LoadReport report;
+        auto result = load (file, &report);
         EXPECT_TRUE (result.failed()) << c.name;
         EXPECT_EQ (result.getErrorMessage(), "Could not load mapping data") << c.name;
+        EXPECT_TRUE (report.reason.isNotEmpty()) << c.name;
     }
 
-    auto missing = s.loadMapping (tempFile ("does-not-exist.layra"));
+    auto missing = load (tempFile ("does-not-exist.layra"));
     EXPECT_EQ (missing.getErrorMessage(), "Could not load mapping data");
 
-    EXPECT_EQ (s.getMode(), modeLogic);
-    EXPECT_EQ (s.getModes().createXml()->toString(), before);
-    EXPECT_EQ (slotTable (modeUsrdefMcp), slotsBefore);
+    EXPECT_EQ (session().getMode(), modeLogic);
+    EXPECT_EQ (session().getMaps(), before.maps);
+    EXPECT_EQ (session().getFiles(), before.files);
+    EXPECT_TRUE (bytesOf (session().transfer().toBytes()) == bytesBefore);
+    for (int mode = 0; mode < numControlModes; ++mode)
+        EXPECT_EQ (session().getHistory().getNumSteps (mode), 0) << mode;
 }
 
 TEST_F (MappingFile, AMapWithoutModeIsLoadedAsTheMackieMap)
 {
-    auto& s = store();
-    s.setMode (modeUsrdefHui);
+    session().setMode (modeUsrdefHui);
     auto file = tempFile ("nomode.layra");
     file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map name=\"Mine\" protocol=\"0\"><controls>"
                           "<control id=\"1\" kind=\"button\" type=\"note\" chan=\"1\" value=\"5\" value1=\"0\" value2=\"0\" velo=\"127\"/>"
                           "</controls></map>");
 
-    ASSERT_TRUE (s.loadMapping (file).wasOk());
-    EXPECT_EQ (s.getMode(), modeMackie);
-    EXPECT_EQ (s.getModes().getChild (0), s.getCurrentMap());
-    EXPECT_EQ ((int) findControl (s.getCurrentMap(), 1)["value"], 5);
+    ASSERT_TRUE (load (file).wasOk());
+    EXPECT_EQ (session().getMode(), modeMackie);
+    EXPECT_EQ (map().mode, modeMackie);
+    EXPECT_EQ (&map(), &session().getMaps()[modeMackie]);
+    EXPECT_EQ (control (1).value, 5);
 
-    // It stays reachable as the mackie map.
-    s.setMode (modeLogic);
-    s.setMode (modeMackie);
-    EXPECT_EQ ((int) findControl (s.getCurrentMap(), 1)["value"], 5);
+    // It stays reachable as the mackie map, and is saved as one.
+    session().setMode (modeLogic);
+    session().setMode (modeMackie);
+    EXPECT_EQ (control (1).value, 5);
+    auto saved = tempFile ("saved.layra");
+    ASSERT_TRUE (session().save (saved).wasOk());
+    EXPECT_TRUE (saved.loadFileAsString().contains ("<map mode=\"mackie\" name=\"Mine\" protocol=\"0\">"));
 }
 
 TEST_F (MappingFile, SaveFailures)
 {
-    auto& s = store();
-
     // A folder that cannot be created: the parent is a plain file.
     auto blocker = tempFile ("blocker");
     blocker.replaceWithText ("x");
-    auto result = s.saveMapping (blocker.getChildFile ("map.layra"));
+    juce::String reason;
+    auto result = session().save (blocker.getChildFile ("map.layra"), &reason);
     EXPECT_EQ (result.getErrorMessage(), "Failed to write mapping file");
+    EXPECT_TRUE (reason.isNotEmpty());
 
     // Writing over a folder fails and leaves the folder as it was.
     auto folder = tempFile ("folder.layra");
     folder.createDirectory();
     folder.getChildFile ("keep").replaceWithText ("keep");
-    EXPECT_EQ (s.saveMapping (folder).getErrorMessage(), "Failed to write mapping file");
+    reason = {};
+    EXPECT_EQ (session().save (folder, &reason).getErrorMessage(), "Failed to write mapping file");
+    EXPECT_EQ (reason, "is a directory");
     EXPECT_TRUE (folder.getChildFile ("keep").existsAsFile());
 
-    // No current map.
-    s.setMode (42);
-    EXPECT_EQ (s.saveMapping (tempFile ("none.layra")).getErrorMessage(), "Could not save current mapping to disk");
-    EXPECT_FALSE (tempFile ("none.layra").exists());
+    // A failed save names no file for the mode.
+    EXPECT_EQ (session().getFileState (modeMackie), FileState());
+
+    // A mode outside the list is never current (there used to be a map-less "current
+    // mode" whose save failed): the nearest mode is, and its map is what a save writes.
+    session().setMode (42);
+    EXPECT_EQ (session().getMode(), modeUsrdefHui);
+    auto saved = tempFile ("nearest.layra");
+    ASSERT_TRUE (session().save (saved).wasOk());
+    EXPECT_EQ (saved.loadFileAsString(), MapFile::toText (defaultMap (modeUsrdefHui)));
 }
 
 TEST_F (MappingFile, SavingOverAnExistingFileReplacesItWhole)
 {
     auto file = tempFile ("over.layra");
     file.replaceWithText (juce::String::repeatedString ("old content ", 5000));
-    ASSERT_TRUE (store().saveMapping (file).wasOk());
+    ASSERT_TRUE (session().save (file).wasOk());
     EXPECT_FALSE (file.loadFileAsString().contains ("old content"));
     EXPECT_NE (juce::XmlDocument::parse (file), nullptr);
 }
@@ -265,35 +328,44 @@ TEST_F (MappingFile, SavingOverAnExistingFileReplacesItWhole)
 TEST_F (MappingFile, HostileFilesLoadWithoutReadingPastAnyTable)
 {
     // Everything read back from the loaded map stays inside its tables.
-    forEachHostileMapOnEveryPage ([this]
+    forEachHostileMapOnEveryPage ([] (const Map& m, int page)
     {
-        auto& s = store();
+        const auto mode = m.mode;
+        const auto transfer = MappingTransfer::build (m);
 
         for (int id = -2; id <= 92; ++id)
         {
-            auto mode = s.getMode();
-            auto kind = controlKind (id);
-            auto c = findControl (s.getCurrentMap(), id);
-            const int value = c["value"];
+            const auto kind = controlKind (id);
+            const auto& c = m[id];
+            const int value = c.value;
 
-            const auto index = functionIndex (mode, kind, value);
+            // Every number a map holds is in its range.
+            EXPECT_TRUE (c.chan >= 1 && c.chan <= 16) << id;
+            for (int n : { c.value, c.value1, c.value2, c.velo })
+                EXPECT_TRUE (juce::isPositiveAndBelow (n, 128)) << id << ": " << n;
+
+            const auto index = functionIndex (mode, kind, value, page);
             EXPECT_GE (index, 0);
-            EXPECT_LT (index, juce::jmax (1, functionCount (mode, kind)));
-            (void) functionName (mode, kind, index);
-            (void) valueLabel (mode, kind, value, slotType (mode, id));
+            EXPECT_LT (index, juce::jmax (1, functionCount (mode, kind, page)));
+            (void) functionName (mode, kind, index, page);
 
-            const auto pair = huiPairIndexOrDefault (kind, c["value1"], c["value2"]);
+            const auto slot = hardwareSlot (id, page);
+            (void) valueLabel (mode, kind, value, transfer.record (slot)[0], page);
+            (void) captionOf (m, transfer, id, page);
+
+            const auto pair = huiPairIndexOrDefault (kind, c.value1, c.value2);
             int tableSize = 0;
             if (huiPairTable (kind, tableSize) != nullptr)
                 EXPECT_TRUE (juce::isPositiveAndBelow (pair, tableSize)) << pair;
 
             EXPECT_EQ (noteName (value).isEmpty(), ! juce::isPositiveAndBelow (value, 128));
 
-            const auto slotData = slotValue (id);
-            EXPECT_TRUE (juce::isPositiveAndBelow (slotData, 256)) << slotData;
+            const auto entry = mcpSlotOf (m, id);
+            EXPECT_LE (entry.data1, 127) << id;
+            EXPECT_LE (entry.data2, 127) << id;
 
             if (id >= 1 && id <= 89)
-                EXPECT_TRUE (juce::isPositiveAndNotGreaterThan (hardwareSlot (id), 98)) << id;
+                EXPECT_TRUE (juce::isPositiveAndNotGreaterThan (slot, 98)) << id;
         }
     });
 }

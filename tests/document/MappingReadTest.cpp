@@ -57,29 +57,29 @@ namespace
     };
 }
 
-class MappingRead : public StoreTest
+class MappingRead : public MapTest
 {
 protected:
+    // The file loaded into a fresh session, as "Load File" loads it.
     Loaded load (const juce::String& name, const juce::String& content)
     {
-        resetStoreForTest();
+        restartSession();
         auto file = tempFile (name);
         file.replaceWithText (content);
 
         Loaded l;
-        ZantorPlus::LoadReport report;
-        EXPECT_TRUE (store().loadMapping (file, &report).wasOk()) << report.reason;
+        MapFile::LoadReport report;
+        EXPECT_TRUE (MapTest::load (file, &report).wasOk()) << report.reason;
         l.findings = report.findings;
 
         auto saved = tempFile ("saved-" + name);
-        EXPECT_TRUE (store().saveMapping (saved).wasOk());
+        EXPECT_TRUE (session().save (saved).wasOk());
         l.saved = saved.loadFileAsString();
 
-        const auto mode = store().getMode();
         for (int id = 1; id <= 89; ++id)
-            l.captions.add (captionOfControl (mode, id, findControl (store().getCurrentMap(), id)));
+            l.captions.add (session().caption (id));
 
-        l.transfer = MappingTransfer::build (store().getCurrentMap(), mode, 156);
+        l.transfer = session().transfer();
         return l;
     }
 
@@ -208,7 +208,7 @@ TEST_F (MappingRead, CheckReportsWhatTheLoadMakesOfTheFile)
         EXPECT_EQ (loaded.everything(), reference.everything());
 
         // layra-cli check prints the same findings.
-        resetStoreForTest();
+        restartSession();
         auto file = tempFile ("checked.layra");
         file.replaceWithText (c.content);
         juce::MemoryOutputStream out, err;
@@ -219,13 +219,17 @@ TEST_F (MappingRead, CheckReportsWhatTheLoadMakesOfTheFile)
     }
 
     // A document element in another case is no map, for check as for the load.
-    resetStoreForTest();
+    restartSession();
     auto file = tempFile ("upper.layra");
     file.replaceWithText (fullMap ("logic").replace ("<map ", "<Map ").replace ("</map>", "</Map>"));
     juce::MemoryOutputStream out, err;
     EXPECT_EQ (runLayraCli ({ "check", file.getFullPathName() }, out, err), 2);
     EXPECT_TRUE (err.toString().contains ("the root element is <Map>, not <map>")) << err.toString();
-    EXPECT_EQ (store().getMode(), modeMackie);
+    MapFile::LoadReport report;
+    EXPECT_TRUE (MapTest::load (file, &report).failed());
+    EXPECT_EQ (report.reason, "the root element is <Map>, not <map>");
+    EXPECT_EQ (session().getMode(), modeMackie);
+    EXPECT_EQ (session().getMaps(), MapSet());
 }
 
 // The heaviest files within the limits load, or are refused, with what is in them.
@@ -234,23 +238,34 @@ TEST_F (MappingRead, HeavyFilesLoadWithTheirFindings)
     for (auto& shape : heavyMapFiles())
     {
         SCOPED_TRACE (shape.name);
-        resetStoreForTest();
+        restartSession();
         auto file = tempFile (shape.name);
         file.replaceWithText (shape.content, false, false, nullptr);
-        ZantorPlus::LoadReport report;
-        ASSERT_TRUE (store().loadMapping (file, &report).wasOk()) << report.reason;
-        EXPECT_EQ (store().getMode(), modeUsrdefMcp);
+        MapFile::LoadReport report;
+        ASSERT_TRUE (MapTest::load (file, &report).wasOk()) << report.reason;
+        EXPECT_EQ (session().getMode(), modeUsrdefMcp);
 
         if (shape.name == "attributes.layra")
             EXPECT_TRUE (report.findings.joinIntoString ("\n").contains ("control 1: unknown attributes 'a")) << report.findings[0];
 
         if (shape.name == "controls.layra")
         {
-            EXPECT_EQ ((int) findControl (store().getCurrentMap(), 65)[MapIds::value], 127);
-            EXPECT_EQ (store().getCurrentMap().getChildWithName (MapIds::controls).getNumChildren(), 9990);
+            // Of a control given many times the first counts (all of them were kept before),
+            // and the repetition is said.
+            EXPECT_EQ (control (65).value, 127);
+            EXPECT_EQ (control (65).velo, 9);
+            const auto text = shape.content.toStdString();
+            int elements = 0;
+            for (auto at = text.find ("<control "); at != std::string::npos; at = text.find ("<control ", at + 1))
+                ++elements;
+
+            ASSERT_GT (elements, 89);
+            const int timesOfFirst = elements / 89 + (elements % 89 > 0 ? 1 : 0);
+            EXPECT_TRUE (report.findings.contains ("control 1: appears " + juce::String (timesOfFirst) + " times"))
+                << report.findings.joinIntoString ("\n").substring (0, 2000);
         }
 
         if (shape.name == "long-value.layra")
-            EXPECT_EQ ((int) findControl (store().getCurrentMap(), 1)[MapIds::value], 127);
+            EXPECT_EQ (control (1).value, 127);
     }
 }

@@ -93,7 +93,7 @@ TEST (SafeXml, WhatAMapNeedsComesThroughAsTheToolkitsElements)
 }
 
 //==============================================================================
-class SafeFileTest : public StoreTest {};
+class SafeFileTest : public MapTest {};
 
 #if JUCE_WINDOWS
 // Windows has no devices, pipes or links in its ordinary folders to try: the reasons
@@ -176,25 +176,26 @@ TEST_F (SafeFileTest, OnlyRegularFilesOfASensibleSizeAreRead)
         EXPECT_EQ (data.getSize(), result.wasOk() ? 6u : 0u);
     }
 
-    // The same through the store: refused at once, nothing changed.
-    const auto before = store().getModes().createXml()->toString();
+    // The same through "Load File": refused at once, nothing changed.
+    const auto before = session().keptContents();
     for (auto& f : { fifo, zeroLink, big })
     {
-        ZantorPlus::LoadReport report;
+        MapFile::LoadReport report;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ (store().loadMapping (f, &report).getErrorMessage(), "Could not load mapping data");
+        EXPECT_EQ (load (f, &report).getErrorMessage(), "Could not load mapping data");
         EXPECT_LT (msSince (start), 50.0);
         EXPECT_FALSE (report.reason.isEmpty());
     }
-    EXPECT_EQ (store().getModes().createXml()->toString(), before);
+    EXPECT_EQ (session().getMaps(), before.maps);
+    EXPECT_EQ (session().getFiles(), before.files);
 }
 
 #endif
 
 TEST_F (SafeFileTest, HostileMapsAreRefusedWithAReasonAndChangeNothing)
 {
-    store().setMode (modeUsrdefMcp);
-    const auto before = store().getModes().createXml()->toString();
+    session().setMode (modeUsrdefMcp);
+    const auto before = session().keptContents();
 
     struct Case { const char* text; const char* reason; };
     const Case cases[] = {
@@ -210,17 +211,19 @@ TEST_F (SafeFileTest, HostileMapsAreRefusedWithAReasonAndChangeNothing)
         SCOPED_TRACE (c.text);
         auto file = tempFile ("hostile.layra");
         file.replaceWithText (c.text);
-        ZantorPlus::LoadReport report;
-        EXPECT_EQ (store().loadMapping (file, &report).getErrorMessage(), "Could not load mapping data");
+        MapFile::LoadReport report;
+        EXPECT_EQ (load (file, &report).getErrorMessage(), "Could not load mapping data");
         EXPECT_TRUE (report.reason.contains (c.reason)) << report.reason;
     }
 
     auto deep = tempFile ("deep.layra");
     deep.replaceWithText ("<map>" + nested (26000) + "</map>");
-    EXPECT_TRUE (store().loadMapping (deep).failed());
+    EXPECT_TRUE (load (deep).failed());
 
-    EXPECT_EQ (store().getModes().createXml()->toString(), before);
-    EXPECT_EQ (store().getMode(), modeUsrdefMcp);
+    EXPECT_EQ (session().getMaps(), before.maps);
+    EXPECT_EQ (session().getFiles(), before.files);
+    EXPECT_EQ (session().getMode(), modeUsrdefMcp);
+    EXPECT_EQ (session().getHistory().getNumSteps (modeUsrdefMcp), 0);
 }
 
 //==============================================================================

@@ -15,74 +15,32 @@
  #include <unistd.h>
 #endif
 
-class Store : public StoreTest {};
-
-TEST_F (Store, SetModeMovesTheCurrentMap)
+namespace
 {
-    auto& s = store();
-    s.setMode (modeLogic);
-    EXPECT_EQ (s.getMode(), modeLogic);
-    EXPECT_EQ (s.getModes()["current"].toString(), "logic");
-    EXPECT_EQ (s.getCurrentMap(), s.getModes().getChild (1));
+    juce::File settingsFile()
+    {
+        return SettingsLocation::get().getSettingsFile (SettingsFile::options());
+    }
+
+    // The "modes" value of a settings file, as the toolkit reads it back.
+    juce::String modesValueOf (const juce::File& file)
+    {
+        juce::PropertiesFile settings (file, SettingsFile::options());
+        return settings.getValue ("modes");
+    }
 }
 
-TEST_F (Store, ProtocolIsAlwaysDerivedFromTheMode)
+// What the editor writes at quit: the five maps under "modes", compressed, in the
+// toolkit's properties format, in the settings folder.
+TEST (SettingsFile, WriteMapsHoldsTheFiveMaps)
 {
-    auto& s = store();
-    s.setMode (modeUsrdefHui);
-    s.setProtocol (0);
-    EXPECT_EQ (s.getProtocol(), 1);
-    EXPECT_EQ ((int) s.getCurrentMap()["protocol"], 1);
-    EXPECT_EQ (ZantorPlus::getLastUserProtocol(), 1);
+    MapSet maps;
+    maps[modeLogic][12].value = 101;
+    maps[modeUsrdefMcp][75].sentValue = 110;    // what only a file needs stays out of the settings
 
-    // A fixed mode leaves the last user-defined protocol alone.
-    s.setMode (modeProTools);
-    EXPECT_EQ (ZantorPlus::getLastUserProtocol(), 1);
-    s.setProtocol (0);
-    EXPECT_EQ (ZantorPlus::getLastUserProtocol(), 1);
-    EXPECT_EQ (s.getProtocol(), 1);
-
-    s.setMode (modeUsrdefMcp);
-    s.setProtocol (1);
-    EXPECT_EQ (s.getProtocol(), 0);
-    EXPECT_EQ (ZantorPlus::getLastUserProtocol(), 0);
-}
-
-TEST_F (Store, EditsThroughTheCurrentMapAreEditsOfTheStore)
-{
-    auto& s = store();
-    auto map = s.getCurrentMap();
-    findControl (map, 7).setProperty ("value", 99, nullptr);
-    EXPECT_EQ ((int) findControl (s.getModes().getChild (0), 7)["value"], 99);
-}
-
-TEST_F (Store, PortAndDeviceModel)
-{
-    auto& s = store();
-    EXPECT_EQ (s.getOutputDeviceName(), "");
-    s.setOutputDeviceName ("Zantor M+ MIDI 1");
-    EXPECT_EQ (s.getOutputDeviceName(), "Zantor M+ MIDI 1");
-    s.setDeviceModel (161);
-    EXPECT_EQ (s.getDeviceModel(), 161);
-}
-
-TEST (StoreLifetime, SettingsFileHoldsTheModesAndTheStoreIsNeverRecreated)
-{
-    resetStoreForTest();
-    auto* s = ZantorPlus::getInstance();
-    ASSERT_NE (s, nullptr);
-    EXPECT_EQ (ZantorPlus::getInstance(), s);
-
-    s->setMode (modeLogic);
-    findControl (s->getCurrentMap(), 12).setProperty ("value", 101, nullptr);
-    const auto expected = s->getModes().createXml()->toString();
-
-    auto file = SettingsLocation::get().getSettingsFile (ZantorPlus::getSettingsOptions());
+    auto file = settingsFile();
     file.deleteFile();
-
-    ZantorPlus::deleteInstance();
-    EXPECT_EQ (ZantorPlus::getInstance(), nullptr);
-    EXPECT_EQ (ZantorPlus::getInstance(), nullptr);
+    SettingsFile::writeMaps (maps, modeLogic);
 
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (file.getFileName(), "ZantorPlus.conf");
@@ -92,17 +50,71 @@ TEST (StoreLifetime, SettingsFileHoldsTheModesAndTheStoreIsNeverRecreated)
     file.loadFileAsData (raw);
     EXPECT_EQ (juce::XmlDocument::parse (raw.toString()), nullptr);
 
-    juce::PropertiesFile settings (file, ZantorPlus::getSettingsOptions());
+    juce::PropertiesFile settings (file, SettingsFile::options());
     auto xml = settings.getXmlValue ("modes");
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->toString(), expected);
+    EXPECT_EQ (xml->toString(), MapFile::modesXml (maps, modeLogic)->toString());
     EXPECT_EQ (xml->getStringAttribute ("current"), "logic");
-    EXPECT_EQ (xml->getNumChildElements(), 5);
+    ASSERT_EQ (xml->getNumChildElements(), 5);
+    EXPECT_EQ (xml->getChildElement (1)->getChildByName ("controls")->getChildElement (11)->getIntAttribute ("value"), 101);
+    EXPECT_FALSE (settings.getValue ("modes").contains ("sent-value"));
+    file.deleteFile();
 }
 
-TEST (StoreLifetime, SettingsOptions)
+// The settings file holds what earlier versions wrote, byte for byte: the "modes" value
+// of the five default maps and of a session's maps after a full usrdef-mcp file was
+// loaded, as the editor of the version before wrote them at quit (tests/data/settings-*).
+TEST (SettingsFile, TheModesValueIsWhatEarlierVersionsWrote)
 {
-    auto o = ZantorPlus::getSettingsOptions();
+    const auto data = juce::File (LAYRA_TEST_DATA_DIR);
+    auto file = settingsFile();
+
+    {
+        SCOPED_TRACE ("default maps");
+        file.deleteFile();
+        SettingsFile::writeMaps (MapSet(), modeMackie);
+        const auto golden = data.getChildFile ("settings-modes-defaults.txt").loadFileAsString();
+        ASSERT_TRUE (golden.isNotEmpty());
+        EXPECT_EQ (modesValueOf (file), golden);
+    }
+
+    {
+        SCOPED_TRACE ("a usrdef-mcp file loaded");
+        EditingSession session;
+        MapFile::LoadReport report;
+        ASSERT_TRUE (session.load (data.getChildFile ("settings-loaded.layra"), report).wasOk()) << report.reason;
+        ASSERT_TRUE (report.findings.isEmpty()) << report.findings.joinIntoString ("\n");
+        file.deleteFile();
+        SettingsFile::writeMaps (session.getMaps(), session.getMode());
+        const auto golden = data.getChildFile ("settings-modes-loaded.txt").loadFileAsString();
+        ASSERT_TRUE (golden.isNotEmpty());
+        EXPECT_EQ (modesValueOf (file), golden);
+    }
+
+    file.deleteFile();
+}
+
+// Only the quit writes the settings file: sessions made, edited, saved and dropped write
+// nothing there.
+TEST (SettingsFile, SessionsNeverWriteIt)
+{
+    auto file = settingsFile();
+    file.deleteFile();
+
+    {
+        EditingSession session;
+        session.setMode (modeUsrdefMcp);
+        session.select (65);
+        session.choose (Field::message, 20);
+        session.reset();
+    }
+
+    EXPECT_FALSE (file.exists());
+}
+
+TEST (SettingsFile, Options)
+{
+    auto o = SettingsFile::options();
     EXPECT_EQ (o.applicationName, "ZantorPlus");
     EXPECT_EQ (o.folderName, "OrvexAudio/ZantorPlus");
     EXPECT_EQ (o.filenameSuffix, ".conf");
@@ -113,7 +125,7 @@ TEST (StoreLifetime, SettingsOptions)
 
 TEST (SettingsLocationChoice, CommonFolderOrTheUsersOwnFolder)
 {
-    auto options = ZantorPlus::getSettingsOptions();
+    auto options = SettingsFile::options();
     auto base = TestEnvironment::getSettingsFolder().getChildFile ("location");
     base.createDirectory();
 
@@ -155,7 +167,7 @@ TEST (SettingsFileFormat, EqualsWhatTheToolkitsPropertiesFileWrites)
 
     for (auto format : { juce::PropertiesFile::storeAsCompressedBinary, juce::PropertiesFile::storeAsBinary })
     {
-        auto options = ZantorPlus::getSettingsOptions();
+        auto options = SettingsFile::options();
         options.storageFormat = format;
 
         auto byToolkit = folder.getChildFile ("toolkit-" + juce::String ((int) format));
@@ -189,7 +201,7 @@ TEST (SettingsFileFormat, EqualsWhatTheToolkitsPropertiesFileWrites)
 // a FIFO (which would wait for a writer for ever), a device, or a huge compressed file
 // left beside the settings (which would be unpacked and parsed). The folder is made
 // read-only, as where the settings cannot be written (a run as root can still write).
-TEST (StoreLifetime, QuitNeverOpensWhatLiesInTheSettingsFolder)
+TEST (SettingsFile, QuitNeverOpensWhatLiesInTheSettingsFolder)
 {
     struct Case { const char* name; const char* entry; const char* kind; };
     const Case cases[] = {
@@ -220,7 +232,6 @@ TEST (StoreLifetime, QuitNeverOpensWhatLiesInTheSettingsFolder)
         }
 
         const auto before = entry.getSize();
-        resetStoreForTest();
         SettingsLocation::set (std::make_unique<FolderSettingsLocation> (folder));
         ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
         ASSERT_TRUE (::geteuid() == 0 || ::access (folder.getFullPathName().toRawUTF8(), W_OK) != 0);
@@ -249,7 +260,7 @@ TEST (StoreLifetime, QuitNeverOpensWhatLiesInTheSettingsFolder)
 
         if (::geteuid() != 0)
         {
-            ZantorPlus::deleteInstance();
+            SettingsFile::writeMaps (MapSet(), modeMackie);
         }
         else
         {
@@ -260,7 +271,7 @@ TEST (StoreLifetime, QuitNeverOpensWhatLiesInTheSettingsFolder)
             ::chmod (TestEnvironment::getSettingsFolder().getFullPathName().toRawUTF8(), 0755);
             ASSERT_EQ (::syscall (SYS_setresgid, 65534, 65534, 0), 0);
             ASSERT_EQ (::syscall (SYS_setresuid, 65534, 65534, 0), 0);
-            ZantorPlus::deleteInstance();
+            SettingsFile::writeMaps (MapSet(), modeMackie);
             const bool rootAgain = ::syscall (SYS_setresuid, 0, 0, 0) == 0 && ::syscall (SYS_setresgid, 0, 0, 0) == 0;
             ASSERT_TRUE (rootAgain);
         }
@@ -301,7 +312,6 @@ TEST (StoreLifetime, QuitNeverOpensWhatLiesInTheSettingsFolder)
         EXPECT_EQ (S_ISLNK (st.st_mode), kind == "zero");
 
         SettingsLocation::set (std::make_unique<FolderSettingsLocation> (TestEnvironment::getSettingsFolder()));
-        ZantorPlus::allowRecreationForTesting();
     }
 }
 #endif

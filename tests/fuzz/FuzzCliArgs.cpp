@@ -36,14 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
     }
 
+    // Each command makes the value it works on: nothing is left for the next input.
     juce::MemoryOutputStream out, err;
     (void) runLayraCli (args, out, err);
-
-    // The store goes back to a fresh start for the next input.
-    if (ZantorPlus::getInstanceWithoutCreating() != nullptr)
-        ZantorPlus::deleteInstance();
-
-    jogPage = 0;
-    extenderView = false;
     return 0;
 }

@@ -1,49 +1,55 @@
-// A kept working state from anywhere: it is refused, or it is put into the store and then
-// written out again, and what was written reads back the same; the unit would get only
-// nibbles for every mode it holds.
+// A kept working state from anywhere: it is refused, or it is restored into an editing
+// session and then written out again, and what was written reads back the same; the unit
+// would get only nibbles for every mode it holds.
 
 #include "FuzzSupport.h"
 
-#include "wire/MappingTransfer.h"
 #include "document/KeptState.h"
+#include "session/EditingSession.h"
+#include "wire/MappingTransfer.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     fuzz::setUp();
-    auto* store = ZantorPlus::getInstance();
 
     const auto read = KeptState::parse (data, size);
 
     if (! read.contents.has_value())
         return 0;
 
-    KeptState::apply (*read.contents, *store);
+    EditingSession session;
+    session.restore (*read.contents);
 
-    if (! juce::isPositiveAndBelow (jogPage, 3) || store->getMode() != read.contents->mode)
+    if (! juce::isPositiveAndBelow (session.getJogPage(), 3) || session.getMode() != read.contents->mode
+        || session.isExtenderView() != read.contents->extender)
         __builtin_trap();
 
     for (int m = 0; m < numControlModes; ++m)
     {
-        store->setMode (m);
-        const auto bytes = MappingTransfer::build (store->getCurrentMap(), m, extenderView ? 161 : 156).toBytes();
+        session.setMode (m);
+        const auto bytes = session.transfer().toBytes();
         auto* p = static_cast<const uint8_t*> (bytes.getData());
+
+        const int model = session.getView().deviceModel();
+        if (p[3] != ((model >> 7) & 0x7F) || p[4] != (model & 0x7F))
+            __builtin_trap();
 
         for (size_t i = 9; i + 3 < bytes.getSize(); i += 3)
             if (p[i] != 0x9F || p[i + 1] > 15 || p[i + 2] > 15)
                 __builtin_trap();
     }
 
-    store->setMode (read.contents->mode);
+    session.setMode (read.contents->mode);
 
-    auto contents = *read.contents;
-    contents.modes = store->getModes();
-    const auto text = KeptState::toText (contents);
+    const auto text = KeptState::toText (session.keptContents());
     const auto again = KeptState::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
 
     if (! again.contents.has_value() || KeptState::toText (*again.contents) != text)
         __builtin_trap();
 
-    jogPage = 0;
-    extenderView = false;
+    // The session keeps what it was given.
+    if (KeptState::toText (*read.contents) != text)
+        __builtin_trap();
+
     return 0;
 }

@@ -1,33 +1,57 @@
-// A mapping file from anywhere: load, the caption of every control on every jog page, the
-// transfer's bytes, save, load again: the second load must give the same map.
+// A mapping file from anywhere: read as "Load File" reads it, the caption and the short
+// fields of every control on every jog page, the transfer's bytes, save, read again: the second read
+// must give the same map.
 
 #include "FuzzSupport.h"
 
-#include "wire/MappingTransfer.h"
+#include "document/MapFile.h"
+#include "session/FieldTables.h"
 #include "wire/Captions.h"
+#include "wire/MappingTransfer.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     fuzz::setUp();
-    auto* store = ZantorPlus::getInstance();
 
     auto file = fuzz::scratch().getChildFile ("input.layra");
     file.replaceWithData (data, size);
 
-    if (store->loadMapping (file).failed())
+    const auto reading = MapFile::read (file);
+
+    if (! reading.map.has_value())
         return 0;
 
-    const auto mode = store->getMode();
-    auto map = store->getCurrentMap();
+    const auto& map = *reading.map;
+    const auto transfer = MappingTransfer::build (map);
 
     for (int page = 0; page < 3; ++page)
     {
-        jogPage = page;
-
         for (int id = firstControlId - 1; id <= lastControlId + 1; ++id)
-            (void) captionOfControl (mode, id, findControl (map, id));
+            (void) captionOf (map, transfer, id, page);
 
-        const auto bytes = MappingTransfer::build (map, mode, 156).toBytes();
+        // The short fields of every control show an item of their list (the message list,
+        // up to 128 names a control, is left out for speed); only the jog wheel's differ
+        // from page to page.
+        for (int id = firstControlId; id <= lastControlId; ++id)
+        {
+            if (page != 0 && id != 73 && id != 74)
+                continue;
+
+            const auto subject = FieldSubject::of (map, transfer, id, page);
+
+            for (auto f : { Field::type, Field::channel, Field::rotation })
+            {
+                const auto content = fieldContent (f, subject);
+
+                if (content.selected >= (int) content.items.size() || content.selected < -1)
+                    __builtin_trap();
+            }
+        }
+    }
+
+    for (const int model : { deviceModelMain, deviceModelExtender })
+    {
+        const auto bytes = MappingTransfer::build (map, model).toBytes();
 
         // Every data byte the unit receives is a nibble, and the records the nibbles make
         // are what a MIDI message can carry: a type nibble, a status byte, data bytes.
@@ -56,18 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
     }
 
-    jogPage = 0;
-
     auto saved = fuzz::scratch().getChildFile ("saved.layra");
-    if (store->saveMapping (saved).failed())
+    if (MapFile::write (map, saved).failed())
         __builtin_trap();
 
-    const auto first = map.createXml()->toString();
+    const auto again = MapFile::read (saved);
 
-    if (store->loadMapping (saved).failed())
+    // The same controls and name (the rotations the encoders remember are not part of a
+    // file), and the same bytes for the unit.
+    if (! again.map.has_value() || ! again.map->sameAs (map) || ! again.findings.isEmpty())
         __builtin_trap();
 
-    if (store->getCurrentMap().createXml()->toString() != first)
+    if (MappingTransfer::build (*again.map).toBytes() != transfer.toBytes())
         __builtin_trap();
 
     return 0;

@@ -1,13 +1,13 @@
 #pragma once
 
 // What every fuzz target needs once: the toolkit, a private settings folder and a
-// scratch folder of its own, the start-up fill of the label tables.
+// scratch folder of its own. The targets work on values (maps, sessions, transfers) they
+// make for each input; nothing of one input is left for the next.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "document/Controls.h"
 #include "document/SettingsLocation.h"
-#include "model/ZantorPlus.h"
 
 #include <unistd.h>
 

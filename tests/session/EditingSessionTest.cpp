@@ -1,26 +1,48 @@
 // Editing without a window: what the four fields offer for every kind in every mode, the
-// edits of every field family with the tables the unit reads, the jog pages, the selectors,
-// the R reset, and learn's matching.
+// edits of every field family with the records the unit gets, the jog pages, the selectors,
+// the R reset; the session's own state; two sessions side by side.
 
 #include "SessionFixture.h"
-#include "ModelSnapshot.h"
+#include "MappingFileFixtures.h"
+
+#include "app/LayraCli.h"
 
 using Records = std::vector<Expected::Record>;
+
+namespace
+{
+    // Every map of a session with what the unit gets for each, for before/after checks.
+    struct Everything
+    {
+        MapSet maps;
+        std::vector<std::vector<juce::uint8>> bytes;
+
+        explicit Everything (const EditingSession& s) : maps (s.getMaps())
+        {
+            for (int m = 0; m < numControlModes; ++m)
+                bytes.push_back (bytesOf (MappingTransfer::build (maps[m]).toBytes()));
+        }
+
+        bool operator== (const Everything& o) const { return maps == o.maps && bytes == o.bytes; }
+    };
+}
 
 class SessionFields : public SessionTest {};
 
 TEST_F (SessionFields, SelectingFillsWithoutWriting)
 {
-    const auto before = store().getModes().createXml()->toString();
+    const Everything before (session());
+    const auto kept = session().getKeptStamp();
     select (9);
 
-    EXPECT_EQ (session->getSelectedId(), 9);
+    EXPECT_EQ (session().getSelectedId(), 9);
     EXPECT_EQ (text (Field::message), "8 ) G#(-1)  SOLO.1");
-    EXPECT_EQ (store().getModes().createXml()->toString(), before);
+    EXPECT_TRUE (Everything (session()) == before);
+    EXPECT_EQ (session().getKeptStamp(), kept);
 
     select (77);
-    EXPECT_EQ (session->getSelectedId(), 77);
-    EXPECT_FALSE (session->isJogSelected());
+    EXPECT_EQ (session().getSelectedId(), 77);
+    EXPECT_FALSE (session().isJogSelected());
 }
 
 TEST_F (SessionFields, PageKeysAndJogDirections)
@@ -28,48 +50,48 @@ TEST_F (SessionFields, PageKeysAndJogDirections)
     enterMode (modeUsrdefMcp);
 
     select (75);
-    EXPECT_EQ (jogPage, 1);
-    EXPECT_TRUE (session->isPageKeyLit());
-    EXPECT_TRUE (session->isJogSelected());
-    EXPECT_EQ (session->getSelectedId(), 86);
-    EXPECT_EQ (session->jogButtonId (1), 87);
+    EXPECT_EQ (session().getJogPage(), 1);
+    EXPECT_TRUE (session().isPageKeyLit());
+    EXPECT_TRUE (session().isJogSelected());
+    EXPECT_EQ (session().getSelectedId(), 86);
+    EXPECT_EQ (session().jogButtonId (1), 87);
 
     select (75);
-    EXPECT_EQ (jogPage, 0);
-    EXPECT_EQ (session->getSelectedId(), 73);
+    EXPECT_EQ (session().getJogPage(), 0);
+    EXPECT_EQ (session().getSelectedId(), 73);
 
     select (75);
     select (76);
-    EXPECT_EQ (jogPage, 2);
-    EXPECT_EQ (session->jogButtonId (0), 88);
-    EXPECT_EQ (session->jogButtonId (1), 89);
+    EXPECT_EQ (session().getJogPage(), 2);
+    EXPECT_EQ (session().jogButtonId (0), 88);
+    EXPECT_EQ (session().jogButtonId (1), 89);
 
     // The right jog button selects direction 1 on the same page.
     select (89);
-    EXPECT_EQ (jogDirection, 1);
-    EXPECT_EQ (session->getSelectedId(), 89);
-    EXPECT_EQ (jogPage, 2);
+    EXPECT_EQ (session().getJogDirection(), 1);
+    EXPECT_EQ (session().getSelectedId(), 89);
+    EXPECT_EQ (session().getJogPage(), 2);
 
     // Page keys select the jog button of the current direction.
     select (76);
-    EXPECT_EQ (jogPage, 0);
-    EXPECT_EQ (session->getSelectedId(), 74);
+    EXPECT_EQ (session().getJogPage(), 0);
+    EXPECT_EQ (session().getSelectedId(), 74);
 
     // Any other control lets the page key go.
     select (3);
-    EXPECT_FALSE (session->isPageKeyLit());
-    EXPECT_FALSE (session->isJogSelected());
+    EXPECT_FALSE (session().isPageKeyLit());
+    EXPECT_FALSE (session().isJogSelected());
 }
 
 TEST_F (SessionFields, FixedModesRebindNothingButTheJogValues)
 {
     select (75);
-    EXPECT_EQ (jogPage, 1);
-    EXPECT_EQ (session->jogButtonId (0), 73);                 // mackie: the buttons keep 73/74
-    EXPECT_EQ (session->jogShownValue (0), std::optional<int> (98)); // and show data 1 of slot 69
-    EXPECT_EQ (session->jogShownValue (1), std::optional<int> (99));
-    EXPECT_EQ ((int) record (73)["value"], 60);               // which the record does not take
-    EXPECT_EQ ((int) record (74)["value"], 60);
+    EXPECT_EQ (session().getJogPage(), 1);
+    EXPECT_EQ (session().jogButtonId (0), 73);                 // mackie: the buttons keep 73/74
+    EXPECT_EQ (session().jogCaption (0), noteName (98));       // and show data 1 of slot 69
+    EXPECT_EQ (session().jogCaption (1), noteName (99));
+    EXPECT_EQ (record (73).value, 60);                         // which the record does not take
+    EXPECT_EQ (record (74).value, 60);
     EXPECT_FALSE (field (Field::message).enabled);
     EXPECT_EQ (field (Field::message).selected, 98);
 }
@@ -80,35 +102,37 @@ TEST_F (SessionFields, JogEditsAreMirroredOnPageZeroOnly)
     select (73);
 
     EXPECT_EQ (choose (Field::channel, 4), fieldBit (Field::message));
-    EXPECT_EQ ((int) record (73)["chan"], 5);
-    EXPECT_EQ ((int) record (74)["chan"], 5);
-    EXPECT_EQ (slotTable (modeUsrdefMcp)[80].status, 0xB4);
-    EXPECT_EQ (slotTable (modeUsrdefMcp)[79].status, 0xB4);
+    EXPECT_EQ (record (73).chan, 5);
+    EXPECT_EQ (record (74).chan, 5);
+    EXPECT_EQ (session().transfer().record (80)[1], 0xB4);
+    EXPECT_EQ (session().transfer().record (79)[1], 0xB4);
 
-    EXPECT_EQ (choose (Field::message, 30), fieldBit (Field::rotation) | fieldBit (Field::channel));
-    EXPECT_EQ ((int) record (73)["value"], 30);
-    EXPECT_EQ ((int) record (74)["value"], 30);
-    EXPECT_EQ ((int) record (74)["velo"], 127); // second byte of the jog's rotation pair
-    EXPECT_FALSE (session->jogShownValue (0).has_value()); // both show their records now
-    EXPECT_FALSE (session->jogShownValue (1).has_value());
+    // A message choice refills the type too: a key set to or from note 0 changes what it
+    // shows.
+    EXPECT_EQ (choose (Field::message, 30), fieldBit (Field::rotation) | fieldBit (Field::channel) | fieldBit (Field::type));
+    EXPECT_EQ (record (73).value, 30);
+    EXPECT_EQ (record (74).value, 30);
+    EXPECT_EQ (record (74).velo, 127); // second byte of the jog's rotation pair
+    EXPECT_EQ (session().jogCaption (0), "CC30"); // both show their records
+    EXPECT_EQ (session().jogCaption (1), "CC30");
 
     EXPECT_EQ (choose (Field::rotation, 0), 0u);
-    EXPECT_EQ ((int) record (73)["velo"], 64);
-    EXPECT_EQ ((int) record (74)["velo"], 64);
+    EXPECT_EQ (record (73).velo, 64);
+    EXPECT_EQ (record (74).velo, 64);
 
     EXPECT_EQ (choose (Field::type, 0), fieldBit (Field::message) | fieldBit (Field::rotation));
-    EXPECT_EQ (record (73)["type"].toString(), "note");
-    EXPECT_EQ (record (74)["type"].toString(), "note");
+    EXPECT_EQ (record (73).type, typeNote);
+    EXPECT_EQ (record (74).type, typeNote);
 
     // Page 1: the jog buttons edit 86/87 and nothing is mirrored.
     select (75);
-    ASSERT_EQ (session->getSelectedId(), 86);
+    ASSERT_EQ (session().getSelectedId(), 86);
     choose (Field::channel, 2);
-    EXPECT_EQ ((int) record (86)["chan"], 3);
-    EXPECT_EQ ((int) record (87)["chan"], 1);
-    EXPECT_EQ (slotTable (modeUsrdefMcp)[69].status & 15, 2);
-    EXPECT_EQ (slotTable (modeUsrdefMcp)[70].status & 15, 0);
-    EXPECT_EQ ((int) record (73)["chan"], 5);
+    EXPECT_EQ (record (86).chan, 3);
+    EXPECT_EQ (record (87).chan, 1);
+    EXPECT_EQ (session().transfer().record (69)[1] & 15, 2);
+    EXPECT_EQ (session().transfer().record (70)[1] & 15, 0);
+    EXPECT_EQ (record (73).chan, 5);
 }
 
 TEST_F (SessionFields, RotationFieldFollowsTypeAndController)
@@ -131,17 +155,22 @@ TEST_F (SessionFields, RotationFieldFollowsTypeAndController)
     EXPECT_TRUE (field (Field::rotation).shown);
 
     choose (Field::message, 30);
-    EXPECT_EQ ((int) record (65)["value"], 30);
-    EXPECT_EQ ((int) record (65)["velo"], 127);
-    EXPECT_EQ (slotTable (modeUsrdefMcp)[71], (SlotRecord { 11, 0xB0, 30, 127 }));
+    EXPECT_EQ (record (65).value, 30);
+    EXPECT_EQ (record (65).velo, 127);
+    EXPECT_EQ (mcpSlotOf (map(), 65), (SlotRecord { 11, 0xB0, 30, 127 }));
     EXPECT_EQ (field (Field::rotation).selected, 1);
     EXPECT_EQ (caption (65), "CC30");
 
-    // Choosing "Incremental" for controller 30 writes the pair's second byte.
+    // Choosing "Incremental" for controller 30 writes the pair's second byte, in this map.
     choose (Field::rotation, 0);
-    EXPECT_EQ (rotationPairs[0], (RotationPair { 64, 64 }));
+    EXPECT_EQ (map().rotation[0], (RotationPair { 64, 64 }));
     choose (Field::message, 16);
-    EXPECT_EQ ((int) record (65)["velo"], 64);
+    EXPECT_EQ (record (65).velo, 64);
+
+    // The rotation remembered belongs to each map: the other maps keep theirs.
+    for (int mode = 0; mode < numControlModes; ++mode)
+        if (mode != modeUsrdefMcp)
+            EXPECT_EQ (session().getMaps()[mode].rotation[0], (RotationPair { 64, 127 })) << mode;
 }
 
 TEST_F (SessionFields, FaderTouchOffersNull)
@@ -152,11 +181,13 @@ TEST_F (SessionFields, FaderTouchOffersNull)
     EXPECT_EQ (field (Field::type).items[3].text, "4) null");
 
     choose (Field::type, 3);
-    EXPECT_EQ (slotTable (modeUsrdefMcp)[85].type, 0);
-    EXPECT_EQ (record (45)["type"].toString(), "null");
+    EXPECT_EQ (mcpSlotOf (map(), 45).type, 0);
+    EXPECT_EQ (session().transfer().record (85)[0], 0);
+    EXPECT_EQ (record (45).type, typeNull);
     EXPECT_EQ (caption (45), "");
-    EXPECT_EQ (field (Field::type).selected, 0);
-    EXPECT_EQ (text (Field::type), "1) Note");
+    // The field says what the unit gets: no status nibble, "null" (it used to show "Note").
+    EXPECT_EQ (field (Field::type).selected, 3);
+    EXPECT_EQ (text (Field::type), "4) null");
 
     select (40);
     EXPECT_EQ (field (Field::type).items.size(), 3u);
@@ -226,18 +257,18 @@ TEST_F (SessionFields, ProToolsFieldsNameTheCaptionsFunction)
 TEST_F (SessionFields, ProtocolAndModeChoices)
 {
     enterMode (modeUsrdefMcp);
-    session->chooseProtocol (1);
-    EXPECT_EQ (store().getMode(), modeUsrdefHui);
-    EXPECT_EQ (store().getProtocol(), 1);
+    session().chooseProtocol (1);
+    EXPECT_EQ (session().getMode(), modeUsrdefHui);
+    EXPECT_EQ (session().getProtocol(), 1);
 
-    session->chooseMode (0);
-    EXPECT_EQ (store().getMode(), modeMackie);
+    session().chooseMode (0);
+    EXPECT_EQ (session().getMode(), modeMackie);
 
     // User Define comes back with the protocol chosen last.
-    session->chooseMode (3);
-    EXPECT_EQ (store().getMode(), modeUsrdefHui);
-    session->chooseMode (-1);
-    EXPECT_EQ (store().getMode(), modeUsrdefHui);
+    session().chooseMode (3);
+    EXPECT_EQ (session().getMode(), modeUsrdefHui);
+    session().chooseMode (-1);
+    EXPECT_EQ (session().getMode(), modeUsrdefHui);
 }
 
 TEST_F (SessionFields, ModeChangeKeepsTheSelection)
@@ -246,7 +277,7 @@ TEST_F (SessionFields, ModeChangeKeepsTheSelection)
     EXPECT_EQ (text (Field::message), "16) Pan.1");
 
     enterMode (modeProTools);
-    EXPECT_EQ (session->getSelectedId(), 65);
+    EXPECT_EQ (session().getSelectedId(), 65);
     EXPECT_EQ (text (Field::message), "Pan.1");
     EXPECT_EQ (field (Field::message).items.size(), 8u);
 }
@@ -261,30 +292,38 @@ TEST_F (SessionFields, UsrdefHuiPairsFollowTheFields)
 
     // Picking a function sets zone and port and refills the two byte fields.
     EXPECT_EQ (choose (Field::message, 21), fieldBit (Field::type) | fieldBit (Field::channel)); // Rewind: zone 14, port 1
-    EXPECT_EQ ((int) record (1)["value1"], 14);
-    EXPECT_EQ ((int) record (1)["value2"], 65);
-    EXPECT_EQ ((int) record (1)["value"], 21);
-    EXPECT_EQ (huiWorkingCopies.buttons[24], (HuiPair { 14, 65 }));
+    EXPECT_EQ (record (1).value1, 14);
+    EXPECT_EQ (record (1).value2, 65);
+    EXPECT_EQ (record (1).value, 21);
+    EXPECT_EQ (session().transfer().record (25), (TransferRecord { 0x0B, 0xB0, 0x0F, 14, 0x2F, 65 })); // HUI position 24
     EXPECT_EQ (field (Field::type).selected, 14);
     EXPECT_EQ (field (Field::channel).selected, 1);
     EXPECT_EQ (caption (1), "Rewind");
 
     // Changing the zone looks the pair up again.
     choose (Field::type, 13); // zone 13 with port 1: pair 20, "Right"
-    EXPECT_EQ ((int) record (1)["value1"], 13);
-    EXPECT_EQ ((int) record (1)["value"], 20);
+    EXPECT_EQ (record (1).value1, 13);
+    EXPECT_EQ (record (1).value, 20);
     EXPECT_EQ (text (Field::message), "20) Right");
 
-    choose (Field::channel, 6); // zone 13 has no port 6
-    EXPECT_EQ ((int) record (1)["value2"], 0x46);
-    EXPECT_EQ ((int) record (1)["value"], -1);
+    // Zone 13 has no port 6: the unit gets the pair as chosen; the record's pair number
+    // stands at 0, inside its range (it used to hold -1, which a saved file then carried
+    // and its reading brought back to 0).
+    choose (Field::channel, 6);
+    EXPECT_EQ (record (1).value2, 0x46);
+    EXPECT_EQ (record (1).value, 0);
+    EXPECT_EQ (session().transfer().record (25), (TransferRecord { 0x0B, 0xB0, 0x0F, 13, 0x2F, 0x46 }));
     EXPECT_EQ (field (Field::message).selected, 0);
 }
 
 TEST_F (SessionFields, UsrdefHuiPortOutsideTheListShowsNothing)
 {
-    enterMode (modeUsrdefHui);
-    record (2).setProperty ("value2", 0x30, nullptr);
+    auto controls = defaultHuiFileControls();
+    controls[1].value2 = 0x30;
+    auto file = tempFile ("port.layra");
+    writeMapFile (file, "usrdef-hui", controls);
+    loadFile (file);
+    ASSERT_EQ (session().getMode(), modeUsrdefHui);
     select (2);
     EXPECT_EQ (field (Field::channel).selected, -1);
     EXPECT_EQ (text (Field::channel), "");
@@ -295,23 +334,24 @@ TEST_F (SessionFields, UsrdefHuiFaderAndKnobChoices)
     enterMode (modeUsrdefHui);
     select (85);
     choose (Field::type, 1);
-    EXPECT_EQ ((int) record (85)["value1"], 64);
-    EXPECT_EQ (huiWorkingCopies.faders[8], (HuiPair { 64, 8 }));
-    EXPECT_EQ ((int) record (85)["value"], 17);
+    EXPECT_EQ (record (85).value1, 64);
+    EXPECT_EQ (record (85).value2, 8);
+    EXPECT_EQ (session().transfer().record (98), (TransferRecord { 0x0B, 0xB0, 0x48, 0x40, 0, 0 })); // now V-pot 8
+    EXPECT_EQ (record (85).value, 17);
     EXPECT_EQ (field (Field::message).selected, 17);
 
     select (66);
     choose (Field::channel, 5);
-    EXPECT_EQ ((int) record (66)["value2"], 5);
-    EXPECT_EQ ((int) record (66)["value"], 5);
+    EXPECT_EQ (record (66).value2, 5);
+    EXPECT_EQ (record (66).value, 5);
     EXPECT_EQ (caption (66), "PAN.6");
 }
 
 TEST_F (SessionFields, ChoicesWithoutASelectionOrAnItemDoNothing)
 {
     enterMode (modeUsrdefMcp);
-    const auto before = store().getModes().createXml()->toString();
-    ModelSnapshot tables;
+    const Everything before (session());
+    const auto kept = session().getKeptStamp();
 
     for (auto f : allFields)
         EXPECT_EQ (choose (f, 1), 0u);
@@ -320,9 +360,9 @@ TEST_F (SessionFields, ChoicesWithoutASelectionOrAnItemDoNothing)
     for (auto f : { Field::type, Field::channel, Field::message })
         EXPECT_EQ (choose (f, -1), 0u);
 
-    EXPECT_EQ (store().getModes().createXml()->toString(), before);
-    EXPECT_TRUE (ModelSnapshot() == tables);
-    EXPECT_EQ (session->getHistory().getNumSteps (modeUsrdefMcp), 0);
+    EXPECT_TRUE (Everything (session()) == before);
+    EXPECT_EQ (session().getKeptStamp(), kept);
+    EXPECT_EQ (session().getHistory().getNumSteps (modeUsrdefMcp), 0);
     EXPECT_TRUE (field (Field::type).items.size() == 3u);
 }
 
@@ -334,41 +374,44 @@ TEST_F (SessionFields, ResetRestoresTheModesDefaults)
     choose (Field::channel, 9);
     select (3);
     choose (Field::type, 2);
-    ASSERT_EQ (slotTable (modeUsrdefMcp)[27].type, 14);
+    ASSERT_EQ (mcpSlotOf (map(), 3).type, 14);
 
-    session->reset();
+    session().reset();
 
-    EXPECT_EQ (record (3)["type"].toString(), "note");
-    EXPECT_EQ ((int) record (65)["value"], 16);
-    EXPECT_EQ ((int) record (65)["chan"], 1);
-    EXPECT_EQ (slotTable (modeUsrdefMcp)[27], (SlotRecord { 9, 0x90, 2, 127 }));
-    EXPECT_EQ (slotTable (modeUsrdefMcp)[71], (SlotRecord { 11, 0xB0, 16, 64 }));
-    EXPECT_EQ (session->getSelectedId(), 3);
+    EXPECT_EQ (record (3).type, typeNote);
+    EXPECT_EQ (record (65).value, 16);
+    EXPECT_EQ (record (65).chan, 1);
+    EXPECT_EQ (mcpSlotOf (map(), 3), (SlotRecord { 9, 0x90, 2, 127 }));
+    EXPECT_EQ (mcpSlotOf (map(), 65), (SlotRecord { 11, 0xB0, 16, 64 }));
+    EXPECT_EQ (session().getSelectedId(), 3);
     EXPECT_EQ (text (Field::type), "1) Note");
     EXPECT_EQ (caption (65), "CC16");
-    EXPECT_EQ (store().getCurrentMap().getChildWithName ("controls").getNumChildren(), 89);
+    EXPECT_EQ (map(), defaultMap (modeUsrdefMcp));
+    EXPECT_TRUE (wire() == golden (modeUsrdefMcp, Expected::defaultRecords (modeUsrdefMcp)));
 }
 
 TEST_F (SessionFields, TheExtenderViewDropsWhatItDoesNotShow)
 {
     select (3);
-    session->setView (true);
-    EXPECT_EQ (session->getSelectedId(), 3);         // the strips are on both units
-    EXPECT_EQ (store().getDeviceModel(), 161);
+    session().setView (true);
+    EXPECT_EQ (session().getSelectedId(), 3);         // the strips are on both units
+    EXPECT_EQ (session().getView().deviceModel(), 161);
+    EXPECT_EQ (session().transfer().header[4], 161 & 0x7F);
 
-    session->setView (false);
+    session().setView (false);
     select (55);
-    session->setView (true);
-    EXPECT_EQ (session->getSelectedId(), -1);        // the control section is not
-    EXPECT_FALSE (session->isShown (73));
-    EXPECT_TRUE (session->isShown (84));
+    session().setView (true);
+    EXPECT_EQ (session().getSelectedId(), -1);        // the control section is not
+    EXPECT_FALSE (session().isShown (73));
+    EXPECT_TRUE (session().isShown (84));
 
-    session->setView (false);
+    session().setView (false);
     select (74);
-    session->setView (true);
-    EXPECT_EQ (session->getSelectedId(), -1);
-    session->setView (false);
-    EXPECT_EQ (store().getDeviceModel(), 156);
+    session().setView (true);
+    EXPECT_EQ (session().getSelectedId(), -1);
+    session().setView (false);
+    EXPECT_EQ (session().getView().deviceModel(), 156);
+    EXPECT_EQ (session().transfer().header[4], 156 & 0x7F);
 }
 
 //==============================================================================
@@ -434,21 +477,22 @@ TEST_F (SessionFields, FieldContentsForEveryKindInEveryMode)
         EXPECT_EQ (text (Field::message), row.messageText);
         EXPECT_EQ (field (Field::rotation).shown, row.rotationShown);
 
-        // Shown fixed: the HUI jog wheel (its record is fixed), and the channel of a key
-        // set to note 0 ("nothing", always sent on channel 1).
+        // Shown fixed: the HUI jog wheel (its record is fixed), and the type and channel of
+        // a key set to note 0 ("nothing", always sent as a note on channel 1; its type used
+        // to stay open).
         const bool fixedHuiJog = row.mode == modeUsrdefHui && (row.id == 73 || row.id == 74);
-        const bool noteZeroKey = isMcpMode (row.mode) && row.id >= 1 && row.id <= 64 && (int) record (row.id)["value"] == 0;
+        const bool noteZeroKey = isMcpMode (row.mode) && row.id >= 1 && row.id <= 64 && record (row.id).value == 0;
 
-        EXPECT_EQ (type.enabled, user && ! fixedHuiJog);
+        EXPECT_EQ (type.enabled, user && ! fixedHuiJog && ! noteZeroKey);
         EXPECT_EQ (channel.enabled, user && ! fixedHuiJog && ! noteZeroKey);
         EXPECT_EQ (message.enabled, user && ! fixedHuiJog);
 
         // Each item carries the value its text names, and a choice writes that value.
         if (row.mode == modeProTools)
-            EXPECT_EQ (message.items[(size_t) row.messageSelected].value, (int) record (row.id)["value"]);
+            EXPECT_EQ (message.items[(size_t) row.messageSelected].value, record (row.id).value);
 
         for (int i : { 0, row.messageItems - 1 })
-            EXPECT_EQ (fieldItemValue (Field::message, session->subject(), i), message.items[(size_t) i].value);
+            EXPECT_EQ (fieldItemValue (Field::message, session().subject(), i), message.items[(size_t) i].value);
     }
 }
 
@@ -467,4 +511,150 @@ TEST_F (SessionFields, ByteFieldTexts)
         select (id);
         EXPECT_EQ (field (f).items[(size_t) item].text, expected) << id;
     }
+}
+
+//==============================================================================
+// The session's own state: the mode and the map it shows, the protocol that follows the
+// mode, the port and the view's device model; its maps are values no one else holds.
+class SessionState : public MapTest {};
+
+TEST_F (SessionState, SetModeMovesTheCurrentMap)
+{
+    session().setMode (modeLogic);
+    EXPECT_EQ (session().getMode(), modeLogic);
+    EXPECT_EQ (&session().currentMap(), &session().getMaps()[modeLogic]);
+    EXPECT_EQ (session().keptContents().mode, modeLogic);
+    EXPECT_EQ (MapFile::modesXml (session().getMaps(), session().getMode())->getStringAttribute ("current"), "logic");
+    EXPECT_EQ (session().transfer().header[6], 2);    // the unit is told Logic Pro
+}
+
+TEST_F (SessionState, ProtocolIsAlwaysDerivedFromTheMode)
+{
+    session().setMode (modeUsrdefHui);
+    EXPECT_EQ (session().getProtocol(), 1);
+    EXPECT_EQ (map().protocol(), 1);
+    EXPECT_EQ (session().getView().lastUserProtocol, 1);
+
+    // A fixed mode leaves the last user-defined protocol alone.
+    session().setMode (modeProTools);
+    EXPECT_EQ (session().getView().lastUserProtocol, 1);
+    EXPECT_EQ (session().getProtocol(), 1);
+    session().setMode (modeMackie);
+    EXPECT_EQ (session().getView().lastUserProtocol, 1);
+    EXPECT_EQ (session().getProtocol(), 0);
+
+    session().setMode (modeUsrdefMcp);
+    EXPECT_EQ (session().getProtocol(), 0);
+    EXPECT_EQ (session().getView().lastUserProtocol, 0);
+    EXPECT_EQ (session().transfer().header[5], 0);
+}
+
+TEST_F (SessionState, ACopyOfAMapIsNoPartOfTheSession)
+{
+    // What once was a live view of the store is a value now: editing a copy changes
+    // nothing the session shows, saves or sends; the session's own edits do.
+    const auto bytes = bytesOf (session().transfer().toBytes());
+    session().setMode (modeUsrdefMcp);
+    Map copy = map();
+    copy[7].value = 99;
+    EXPECT_EQ (control (7).value, 6);
+    EXPECT_EQ (map(), defaultMap (modeUsrdefMcp));
+
+    session().select (7);
+    session().choose (Field::message, 99);
+    EXPECT_EQ (control (7).value, 99);
+    EXPECT_TRUE (map().sameAs (copy));
+    session().setMode (modeMackie);
+    EXPECT_TRUE (bytesOf (session().transfer().toBytes()) == bytes);
+}
+
+TEST_F (SessionState, PortAndDeviceModel)
+{
+    EXPECT_EQ (session().getPort(), "");
+    EXPECT_TRUE (session().getMarks().sendMarked);   // no port: nothing was sent
+    session().setPort ("Zantor M+ MIDI 1");
+    EXPECT_EQ (session().getPort(), "Zantor M+ MIDI 1");
+    EXPECT_EQ (session().getView().port, "Zantor M+ MIDI 1");
+
+    EXPECT_EQ (session().getView().deviceModel(), 156);
+    session().setView (true);
+    EXPECT_EQ (session().getView().deviceModel(), 161);
+    EXPECT_EQ (session().transfer().header[3], 161 >> 7);
+    EXPECT_EQ (session().transfer().header[4], 161 & 0x7F);
+    EXPECT_EQ (session().keptContents().extender, true);
+}
+
+//==============================================================================
+// Two sessions side by side share nothing: the editor's session and the value a layra-cli
+// command makes of the same file give the unit the same bytes, and an edit in one is no
+// edit of the other.
+class TwoSessions : public SessionTest {};
+
+TEST_F (TwoSessions, AnEditorsSessionAndACliCommandOfTheSameFile)
+{
+    auto controls = defaultMcpFileControls();
+    controls[64] = { 65, "cc", 2, 30, 127 };     // knob 1: CC 30 on channel 2, numerical
+    controls[85] = { 86, "note", 1, 50, 127 };   // page 1 left: note 50
+    controls[8] = { 9, "note", 1, 0, 127 };      // solo 1: "nothing"
+    auto file = tempFile ("shared.layra");
+    writeMapFile (file, "usrdef-mcp", controls);
+
+    // The editor's session (this test's), on jog page 2 and the extender view, and a
+    // second one as a command would make it.
+    select (76);
+    session().setView (true);
+    loadFile (file);
+    EditingSession other;
+    MapFile::LoadReport report;
+    ASSERT_TRUE (other.load (file, report).wasOk()) << report.reason;
+
+    // The command's value: what layra-cli export writes for the file.
+    const auto exportOf = [this, &file] (const juce::String& view)
+    {
+        const auto out = tempFile ("export-" + view + ".syx");
+        juce::MemoryOutputStream o, e;
+        EXPECT_EQ (runLayraCli ({ "export", file.getFullPathName(), "--view", view, "-o", out.getFullPathName() }, o, e), 0) << e.toString();
+        juce::MemoryBlock data;
+        out.loadFileAsData (data);
+        return bytesOf (data);
+    };
+
+    const auto cliExtender = exportOf ("x+");
+    const auto cliMain = exportOf ("m+");
+    const auto editorBytes = bytesOf (session().transfer().toBytes());
+    const auto otherBytes = bytesOf (other.transfer().toBytes());
+
+    EXPECT_TRUE (editorBytes == cliExtender) << firstDifference (editorBytes, cliExtender);
+    EXPECT_TRUE (otherBytes == cliMain) << firstDifference (otherBytes, cliMain);
+    EXPECT_TRUE (sent() == cliExtender);                                   // and what the unit gets
+
+    // The golden records of the file.
+    auto records = Expected::defaultRecords (modeUsrdefMcp);
+    put (records, 71, { 0x0B, 0xB1, 30, 127, 0, 0 });
+    put (records, 69, { 0x09, 0x90, 50, 0x7F, 0, 0 });
+    put (records, 17, { 0x09, 0x90, 0, 0x7F, 0, 0 });
+    EXPECT_TRUE (cliMain == golden (modeUsrdefMcp, records)) << firstDifference (cliMain, golden (modeUsrdefMcp, records));
+
+    // An edit in the editor's session is not one of the other session or of the file.
+    session().setView (false);
+    select (66);
+    choose (Field::message, 40);
+    EXPECT_FALSE (bytesOf (session().transfer().toBytes()) == cliMain);
+    EXPECT_TRUE (bytesOf (other.transfer().toBytes()) == cliMain);
+    EXPECT_TRUE (exportOf ("m+") == cliMain);
+    EXPECT_EQ (other.currentMap()[66].value, 17);
+    EXPECT_EQ (other.getHistory().getNumSteps (modeUsrdefMcp), 1);       // its load only
+    EXPECT_EQ (other.getJogPage(), 0);                                    // nor its view
+    EXPECT_FALSE (other.isExtenderView());
+
+    // The same edit in the other session gives the same bytes again.
+    other.select (66);
+    other.choose (Field::message, 40);
+    EXPECT_TRUE (bytesOf (other.transfer().toBytes()) == bytesOf (session().transfer().toBytes()));
+    EXPECT_EQ (other.currentMap(), map());
+
+    // Undo in one leaves the other as it is.
+    ASSERT_TRUE (session().undo());
+    EXPECT_TRUE (bytesOf (session().transfer().toBytes()) == cliMain);
+    EXPECT_EQ (other.currentMap()[66].value, 40);
 }

@@ -1,124 +1,172 @@
-// Each write of a control's message puts its property into the control's record and
-// exactly its bytes into the tables "Send Data" reads; no other map changes.
+// Each choice in a field writes exactly the chosen control's record (and the rotation its
+// encoder remembers) and changes exactly the unit's bytes of that control's slot(s):
+// nothing of another control, another map or another mode. The same choice made through
+// an editing session leaves the same maps.
 
 #include "TestSupport.h"
-#include "ModelSnapshot.h"
+#include "VirtualUnitPorts.h"
 
-#include "session/ControlEdits.h"
-
-class ControlEditsTest : public StoreTest {};
+#include "session/FieldTables.h"
+#include "session/JogWheel.h"
 
 namespace
 {
-    struct SetterCase
+    struct WriteCase
     {
         const char* name;
         ControlMode mode;
         int id;
-        ControlKind kind;
-        std::function<void (ControlMode, int, juce::ValueTree)> act;
-        std::function<void (ModelSnapshot&)> expectedChange;
-        const char* property;
-        juce::var propertyValue;
-            };
+        int page;               // the jog page shown
+        Field field;
+        int index;              // the item chosen
+        std::function<void (ControlRecord&)> record;              // the record's change; null: none
+        std::vector<std::pair<int, TransferRecord>> slots;        // every slot that changes, as it is then
+        std::function<void (Map&)> rotation = {};                 // the remembered rotation's change
+        int partner = 0;        // the direction the jog wheel mirrors a choice to on page 0
+    };
 
-    std::vector<SetterCase> setterCases()
+    TransferRecord rec (int a, int b, int c, int d, int e = 0, int f = 0)
     {
-        std::vector<SetterCase> cases;
-        const ControlMode mcpModes[] = { modeMackie, modeLogic, modeUsrdefMcp };
+        return { (juce::uint8) a, (juce::uint8) b, (juce::uint8) c, (juce::uint8) d, (juce::uint8) e, (juce::uint8) f };
+    }
 
-        for (auto mode : mcpModes)
+    std::vector<WriteCase> writeCases()
+    {
+        const auto t = Field::type, c = Field::channel, m = Field::message, r = Field::rotation;
+        const auto huiKey = [] (int zone, int port) { return rec (0x0B, 0xB0, 0x0F, zone, 0x2F, port); };
+        std::vector<WriteCase> cases;
+
+        // User Define (MCP): type, channel, number and rotation of keys, knobs, the jog
+        // wheel and its pages.
+        cases.push_back ({ "channel of a key", modeUsrdefMcp, 2, 0, c, 4, [] (ControlRecord& x) { x.chan = 5; },
+                           { { 26, rec (0x09, 0x94, 1, 0x7F) } } });
+        cases.push_back ({ "channel of a key set to nothing: the unit still gets note 0 on channel 1", modeUsrdefMcp, 1, 0, c, 4,
+                           [] (ControlRecord& x) { x.chan = 5; }, {} });
+        cases.push_back ({ "type cc of a key", modeUsrdefMcp, 2, 0, t, 1, [] (ControlRecord& x) { x.type = typeCC; },
+                           { { 26, rec (0x0B, 0xB0, 1, 0x7F) } } });
+        cases.push_back ({ "type null of a fader touch", modeUsrdefMcp, 45, 0, t, 3, [] (ControlRecord& x) { x.type = typeNull; },
+                           { { 85, rec (0x00, 0x00, 108, 0x7F) } } });
+        cases.push_back ({ "relative controller of a knob", modeUsrdefMcp, 65, 0, m, 20, [] (ControlRecord& x) { x.value = 20; },
+                           { { 71, rec (0x0B, 0xB0, 20, 64) } } });
+        cases.push_back ({ "other controller of a knob: the rotation it has with that class", modeUsrdefMcp, 67, 0, m, 30,
+                           [] (ControlRecord& x) { x.value = 30; x.velo = 127; }, { { 73, rec (0x0B, 0xB0, 30, 127) } } });
+        cases.push_back ({ "rotation of a knob", modeUsrdefMcp, 67, 0, r, 1, [] (ControlRecord& x) { x.velo = 127; },
+                           { { 73, rec (0x0B, 0xB0, 18, 127) } }, [] (Map& map) { map.rotation[2][0] = 127; } });
+        // (A key's velocity is remembered in the jog wheel's pair, as it always was.)
+        cases.push_back ({ "note of a key", modeUsrdefMcp, 3, 0, m, 60, [] (ControlRecord& x) { x.value = 60; },
+                           { { 27, rec (0x09, 0x90, 60, 0x7F) } }, [] (Map& map) { map.rotation[8][0] = 127; } });
+        cases.push_back ({ "note of page 1 left", modeUsrdefMcp, 86, 1, m, 50, [] (ControlRecord& x) { x.value = 50; },
+                           { { 69, rec (0x09, 0x90, 50, 0x7F) } } });
+        cases.push_back ({ "note of page 1 right: its file default, held as the note sent", modeUsrdefMcp, 87, 1, m, 20,
+                           [] (ControlRecord& x) { x.value = 20; x.sentValue = 20; }, { { 70, rec (0x09, 0x90, 20, 0x7F) } },
+                           [] (Map& map) { map.rotation[8][0] = 127; } });
+        cases.push_back ({ "channel of page 2 right", modeUsrdefMcp, 89, 2, c, 2, [] (ControlRecord& x) { x.chan = 3; },
+                           { { 68, rec (0x09, 0x92, 97, 0x7F) } } });
+        cases.push_back ({ "channel of the jog wheel, both directions", modeUsrdefMcp, 73, 0, c, 4,
+                           [] (ControlRecord& x) { x.chan = 5; }, { { 79, rec (0x0B, 0xB4, 60, 64) }, { 80, rec (0x0B, 0xB4, 60, 64) } },
+                           {}, 74 });
+
+        // User Define (HUI): zone and port pairs of keys (one of them carried by ten
+        // slots), faders, knobs, the paged jog directions.
+        cases.push_back ({ "function of a key", modeUsrdefHui, 3, 0, m, 45,
+                           [] (ControlRecord& x) { x.value = 45; x.value1 = 4; x.value2 = 0x43; }, { { 27, huiKey (4, 0x43) } } });
         {
-            cases.push_back ({ "channel", mode, 1, kindButton, [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeChannel (mode, id, record, 5); },
-                               [mode] (ModelSnapshot& s) { s.table (mode)[25].status = 0x94; }, "chan", 5 });
-            cases.push_back ({ "type cc", mode, 1, kindButton, [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeType (mode, id, record, 11); },
-                               [mode] (ModelSnapshot& s) { s.table (mode)[25].type = 11; s.table (mode)[25].status = 0xB0; }, "type", "cc" });
-            cases.push_back ({ "type none", mode, 45, kindButton, [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeType (mode, id, record, 0); },
-                               [mode] (ModelSnapshot& s) { s.table (mode)[85].type = 0; s.table (mode)[85].status = 0x00; }, "type", "null" });
-            cases.push_back ({ "type unknown", mode, 2, kindButton, [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeType (mode, id, record, 10); },
-                               [mode] (ModelSnapshot& s) { s.table (mode)[26].type = 10; s.table (mode)[26].status = 0xA0; }, "type", "" });
-            cases.push_back ({ "value", mode, 65, kindKnob, [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeValue (mode, id, record, 20); },
-                               [mode] (ModelSnapshot& s) { s.table (mode)[71].data1 = 20; }, "value", 20 });
-            cases.push_back ({ "value1", mode, 85, kindMasterFader, [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeValue1 (mode, kindMasterFader, id, record, 3); },
-                               [] (ModelSnapshot&) {}, "value1", 3 });
-            cases.push_back ({ "velocity of a button", mode, 1, kindButton, [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeVelocity (mode, id, record, 5, (int) record["value"]); },
-                               [mode] (ModelSnapshot& s)
-                               {
-                                   s.rotation[8][1] = 5;
-                                   if (mode == modeUsrdefMcp) s.usrdefMcp[25].data2 = 5;
-                               }, "velo", 5 });
+            WriteCase lock { "zone of the lock key, which ten slots carry", modeUsrdefHui, 49, 0, t, 20,
+                             [] (ControlRecord& x) { x.value1 = 20; x.value = 0; }, { { 36, huiKey (20, 0x41) } } };
+            for (int slot = 49; slot <= 57; ++slot)
+                lock.slots.push_back ({ slot, huiKey (20, 0x41) });
+            cases.push_back (lock);
         }
+        cases.push_back ({ "port of a fader", modeUsrdefHui, 78, 0, c, 6, [] (ControlRecord& x) { x.value2 = 6; x.value = 6; },
+                           { { 91, rec (0x0B, 0xB0, 0x06, 0x00, 0x26, 0x00) } } });
+        cases.push_back ({ "port of a knob", modeUsrdefHui, 70, 0, c, 2, [] (ControlRecord& x) { x.value2 = 2; x.value = 2; },
+                           { { 76, rec (0x0B, 0xB0, 0x42, 0x40) } } });
+        cases.push_back ({ "V-pot zone of the master fader", modeUsrdefHui, 85, 0, t, 1, [] (ControlRecord& x) { x.value1 = 64; x.value = 17; },
+                           { { 98, rec (0x0B, 0xB0, 0x48, 0x40) } } });
+        // The paged jog directions drive their own hardware slots (89: slot 68).
+        cases.push_back ({ "port of page 2 right", modeUsrdefHui, 89, 2, c, 6, [] (ControlRecord& x) { x.value2 = 0x46; x.value = 0; },
+                           { { 68, huiKey (13, 0x46) } } });
+        cases.push_back ({ "function of page 1 left", modeUsrdefHui, 86, 1, m, 45,
+                           [] (ControlRecord& x) { x.value = 45; x.value1 = 4; x.value2 = 0x43; }, { { 69, huiKey (4, 0x43) } } });
+        cases.push_back ({ "the jog wheel's fixed zone", modeUsrdefHui, 74, 0, t, 0, {}, {}, {}, 73 });
 
-        cases.push_back ({ "velocity of knob 67 on controller 18", modeUsrdefMcp, 67, kindKnob,
-                           [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeValue (mode, id, record, 18); ControlEdits::writeVelocity (mode, id, record, 9, (int) record["value"]); },
-                           [] (ModelSnapshot& s) { s.usrdefMcp[73].data1 = 18; s.usrdefMcp[73].data2 = 9; s.rotation[2][0] = 9; },
-                           "velo", 9 });
-        cases.push_back ({ "velocity of knob 67 on controller 30", modeMackie, 67, kindKnob,
-                           [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeValue (mode, id, record, 30); ControlEdits::writeVelocity (mode, id, record, 9, (int) record["value"]); },
-                           [] (ModelSnapshot& s) { s.mackie[73].data1 = 30; s.rotation[2][1] = 9; }, "velo", 9 });
+        // The fixed modes are not edited: a choice changes nothing.
+        cases.push_back ({ "channel of a key", modeMackie, 2, 0, c, 4, {}, {} });
+        cases.push_back ({ "controller of a knob", modeLogic, 67, 0, m, 30, {}, {} });
+        cases.push_back ({ "type of a key", modeLogic, 45, 0, t, 3, {}, {} });
+        cases.push_back ({ "function of a key", modeProTools, 1, 0, m, 40, {}, {} });
+        cases.push_back ({ "port of a fader", modeProTools, 78, 0, c, 6, {}, {} });
 
-        cases.push_back ({ "channel", modeProTools, 1, kindButton, [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeChannel (mode, id, record, 5); },
-                           [] (ModelSnapshot&) {}, "chan", 5 });
-        cases.push_back ({ "type", modeProTools, 1, kindButton, [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeType (mode, id, record, 14); },
-                           [] (ModelSnapshot&) {}, "type", "pitch" });
-        cases.push_back ({ "value", modeProTools, 1, kindButton, [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeValue (mode, id, record, 40); },
-                           [] (ModelSnapshot&) {}, "value", 40 });
-        cases.push_back ({ "velocity", modeProTools, 66, kindKnob, [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeVelocity (mode, id, record, 1, (int) record["value"]); },
-                           [] (ModelSnapshot& s) { s.rotation[1][1] = 1; }, "velo", 1 });
-
-        cases.push_back ({ "value1 of the master fader", modeUsrdefHui, 85, kindMasterFader,
-                           [] (ControlMode, int id, juce::ValueTree record) { ControlEdits::writeValue1 (modeUsrdefHui, kindMasterFader, id, record, 64); },
-                           [] (ModelSnapshot& s) { s.hui.faders[8][0] = 64; }, "value1", 64 });
-        cases.push_back ({ "value2 of a fader", modeUsrdefHui, 78, kindFader,
-                           [] (ControlMode, int id, juce::ValueTree record) { ControlEdits::writeValue2 (modeUsrdefHui, kindFader, id, record, 6); },
-                           [] (ModelSnapshot& s) { s.hui.faders[1][1] = 6; }, "value2", 6 });
-        cases.push_back ({ "value1 of key 49", modeUsrdefHui, 49, kindButton,
-                           [] (ControlMode, int id, juce::ValueTree record) { ControlEdits::writeValue1 (modeUsrdefHui, kindButton, id, record, 20); },
-                           [] (ModelSnapshot& s) { s.hui.buttons[40][0] = 20; }, "value1", 20 });
-        cases.push_back ({ "value2 of jog direction 89", modeUsrdefHui, 89, kindButton,
-                           [] (ControlMode, int id, juce::ValueTree record) { ControlEdits::writeValue2 (modeUsrdefHui, kindButton, id, record, 70); },
-                           [] (ModelSnapshot& s) { s.hui.buttons[66][1] = 70; }, "value2", 70 });
-        cases.push_back ({ "value2 of a knob", modeUsrdefHui, 70, kindKnob,
-                           [] (ControlMode, int id, juce::ValueTree record) { ControlEdits::writeValue2 (modeUsrdefHui, kindKnob, id, record, 2); },
-                           [] (ModelSnapshot& s) { s.hui.knobs[5][1] = 2; }, "value2", 2 });
-        cases.push_back ({ "value1 of the jog wheel", modeUsrdefHui, 74, kindJogWheel,
-                           [] (ControlMode, int id, juce::ValueTree record) { ControlEdits::writeValue1 (modeUsrdefHui, kindJogWheel, id, record, 12); },
-                           [] (ModelSnapshot& s) { s.hui.jogs[1][0] = 12; }, "value1", 12 });
-        cases.push_back ({ "value2 named with another mode", modeUsrdefHui, 78, kindFader,
-                           [] (ControlMode, int id, juce::ValueTree record) { ControlEdits::writeValue2 (modeMackie, kindFader, id, record, 6); },
-                           [] (ModelSnapshot&) {}, "value2", 6 });
-        cases.push_back ({ "channel", modeUsrdefHui, 1, kindButton, [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeChannel (mode, id, record, 3); },
-                           [] (ModelSnapshot&) {}, "chan", 3 });
-        cases.push_back ({ "value", modeUsrdefHui, 1, kindButton, [] (ControlMode mode, int id, juce::ValueTree record) { ControlEdits::writeValue (mode, id, record, 7); },
-                           [] (ModelSnapshot&) {}, "value", 7 });
+        // No item: nothing.
+        cases.push_back ({ "no item", modeUsrdefMcp, 2, 0, m, -1, {}, {} });
         return cases;
     }
 }
 
-TEST_F (ControlEditsTest, EachWriteChangesExactlyItsTablesAndProperty)
+TEST (FieldWrites, EachChoiceChangesExactlyItsRecordAndItsSlots)
 {
-    for (auto& c : setterCases())
+    for (auto& c : writeCases())
     {
-        resetStoreForTest();
         SCOPED_TRACE (modeKey (c.mode).toStdString() + ": " + c.name);
 
-        store().setMode (c.mode);
+        const MapSet before;
+        MapSet maps = before;
+        auto& map = maps[c.mode];
+        const auto transferBefore = MappingTransfer::build (map);
 
-        ModelSnapshot expected;
-        c.expectedChange (expected);
-        const auto mapBefore = store().getModes().createXml()->toString();
+        const auto subject = FieldSubject::of (map, transferBefore, c.id, c.page);
+        const int itemValue = c.field == Field::message ? fieldItemValue (c.field, subject, c.index) : 0;
+        applyFieldChoice (c.field, c.index, itemValue, map, subject, c.partner);
 
-        c.act (currentMode(), c.id, findControl (store().getCurrentMap(), c.id));
+        // The map: exactly the record (and the partner's) and the rotation as expected.
+        auto expected = before[c.mode];
+        if (c.record)
+        {
+            c.record (expected[c.id]);
+            if (c.partner != 0)
+                c.record (expected[c.partner]);
+        }
+        if (c.rotation)
+            c.rotation (expected);
 
-        ModelSnapshot after;
-        EXPECT_TRUE (after == expected) << "differs in: " << after.describeDifferences (expected);
-        EXPECT_EQ (findControl (store().getCurrentMap(), c.id)[c.property].toString(), c.propertyValue.toString());
+        for (int id = firstControlId; id <= lastControlId; ++id)
+            EXPECT_EQ (map[id], expected[id]) << "control " << id;
+        EXPECT_EQ (map.rotation, expected.rotation);
+        EXPECT_EQ (map, expected);
 
-        // No other map changed.
-        auto mapAfter = store().getModes().createXml();
-        auto modesCopy = juce::ValueTree::fromXml (mapBefore);
-        auto edited = findControl (modesCopy.getChildWithProperty ("mode", modeKey (c.mode)), c.id);
-        edited.copyPropertiesFrom (findControl (store().getCurrentMap(), c.id), nullptr);
-        EXPECT_EQ (mapAfter->toString(), modesCopy.createXml()->toString());
+        // No other mode's map.
+        for (int mode = 0; mode < numControlModes; ++mode)
+            if (mode != c.mode)
+                EXPECT_EQ (maps[mode], before[mode]) << modeKey (mode);
+
+        // The unit's bytes: exactly the slots listed.
+        const auto after = MappingTransfer::build (map);
+        EXPECT_EQ (after.header, transferBefore.header);
+
+        for (int slot = 1; slot <= numTransferSlots; ++slot)
+        {
+            const auto listed = std::find_if (c.slots.begin(), c.slots.end(), [slot] (auto& s) { return s.first == slot; });
+            const auto& want = listed != c.slots.end() ? listed->second : transferBefore.record (slot);
+            EXPECT_EQ (after.record (slot), want) << "slot " << slot;
+        }
+
+        for (auto& [slot, record] : c.slots)
+            EXPECT_NE (record, transferBefore.record (slot)) << "slot " << slot << " was listed but does not change";
+
+        // The same choice through a session, as the editor makes it.
+        EditingSession session;
+        session.setMode (c.mode);
+
+        if (isJogDirection (c.id))
+            session.showJogPage (c.page, directionOfJogDirection (c.id));
+        else
+            session.select (c.id);
+
+        ASSERT_EQ (session.getSelectedId(), c.id);
+        ASSERT_EQ (session.getJogPage(), c.page);
+        session.choose (c.field, c.index);
+        EXPECT_EQ (session.getMaps(), maps);
+        EXPECT_TRUE (bytesOf (session.transfer().toBytes()) == bytesOf (after.toBytes()));
+        EXPECT_EQ (session.getHistory().getNumSteps (c.mode), maps == before ? 0 : 1);
     }
 }

@@ -31,7 +31,7 @@ TEST_F (SessionJogPages, VisitingEachPageChangesNoSavedOrSentByte)
             for (const int visit : { 1, 2 })
             {
                 select (key);
-                EXPECT_EQ (jogPage, visit == 1 ? key - 74 : 0);
+                EXPECT_EQ (session().getJogPage(), visit == 1 ? key - 74 : 0);
                 EXPECT_EQ (saved ("visit.layra"), file) << "page key " << key << ", click " << visit;
                 const auto now = wire();
                 EXPECT_TRUE (now == bytes) << "page key " << key << ", click " << visit << ": " << firstDifference (now, bytes);
@@ -39,7 +39,7 @@ TEST_F (SessionJogPages, VisitingEachPageChangesNoSavedOrSentByte)
         }
 
         // Nothing to take back.
-        EXPECT_FALSE (session->undo());
+        EXPECT_FALSE (session().undo());
     }
 }
 
@@ -47,29 +47,30 @@ TEST_F (SessionJogPages, PageButtonsShowThePageWithoutWritingIt)
 {
     // Mackie: the buttons keep 73/74 and stand for the page's notes.
     select (75);
-    ASSERT_EQ (jogPage, 1);
-    EXPECT_EQ (session->jogShownValue (0), std::optional<int> (98));
-    EXPECT_EQ (session->jogShownValue (1), std::optional<int> (99));
-    EXPECT_EQ ((int) record (73)["value"], 60);
-    EXPECT_EQ ((int) record (74)["value"], 60);
+    ASSERT_EQ (session().getJogPage(), 1);
+    EXPECT_EQ (session().jogCaption (0), noteName (98));
+    EXPECT_EQ (session().jogCaption (1), noteName (99));
+    EXPECT_EQ (record (73).value, 60);
+    EXPECT_EQ (record (74).value, 60);
     EXPECT_EQ (field (Field::message).selected, 98);
 
     // User Define (MCP): the buttons edit 86/87, whose records keep their values; an edit
     // then writes the record and the slot together.
     enterMode (modeUsrdefMcp);
-    ASSERT_EQ (jogPage, 1);
+    ASSERT_EQ (session().getJogPage(), 1);
     select (86);
-    ASSERT_EQ (session->getSelectedId(), 86);
-    EXPECT_EQ (session->subject().value, 98);
-    EXPECT_EQ ((int) record (86)["value"], Expected::mcpDefault (86).value);
-    EXPECT_EQ ((int) record (87)["value"], Expected::mcpDefault (87).value);
+    ASSERT_EQ (session().getSelectedId(), 86);
+    EXPECT_EQ (session().subject().unit[2], 98);
+    EXPECT_EQ (field (Field::message).selected, 98);
+    EXPECT_EQ (record (86).value, Expected::mcpDefault (86).value);
+    EXPECT_EQ (record (87).value, Expected::mcpDefault (87).value);
 
     choose (Field::message, 50);
-    EXPECT_EQ ((int) record (86)["value"], 50);
-    EXPECT_EQ (slotTable (modeUsrdefMcp)[69].data1, 50);
-    EXPECT_TRUE (session->undo());
-    EXPECT_EQ ((int) record (86)["value"], Expected::mcpDefault (86).value);
-    EXPECT_EQ (slotTable (modeUsrdefMcp)[69].data1, 98);
+    EXPECT_EQ (record (86).value, 50);
+    EXPECT_EQ (session().transfer().record (69)[2], 50);
+    EXPECT_TRUE (session().undo());
+    EXPECT_EQ (record (86).value, Expected::mcpDefault (86).value);
+    EXPECT_EQ (session().transfer().record (69)[2], 98);
 }
 
 TEST_F (SessionJogPages, SaveThenLoadSendsWhatTheMapSentBefore)
@@ -81,15 +82,15 @@ TEST_F (SessionJogPages, SaveThenLoadSendsWhatTheMapSentBefore)
     ASSERT_TRUE (sent() == defaults);
 
     const auto file = savedFile ("defaults.layra");
-    session->reset();
+    session().reset();
     load (file);
-    ASSERT_EQ (store().getMode(), modeUsrdefMcp);
+    ASSERT_EQ (session().getMode(), modeUsrdefMcp);
     auto now = sent();
     EXPECT_TRUE (now == defaults) << firstDifference (now, defaults);
 
     // Loaded on another page, the same.
     select (76);
-    ASSERT_EQ (jogPage, 2);
+    ASSERT_EQ (session().getJogPage(), 2);
     load (file);
     now = sent();
     EXPECT_TRUE (now == defaults) << firstDifference (now, defaults);
@@ -127,7 +128,7 @@ TEST_F (SessionJogPages, SaveThenLoadSendsWhatTheMapSentBefore)
     put (records, 79, { 0x0B, 0xB0, 30, 0x7F, 0, 0 });
     put (records, 80, { 0x0B, 0xB0, 30, 0x7F, 0, 0 });
 
-    session->reset();
+    session().reset();
     select (75);                                              // loaded while page 1 is shown
     load (edited);
     expectSent (modeUsrdefMcp, records);
@@ -145,7 +146,9 @@ TEST_F (SessionJogPages, ANoteZeroKeyShowsTheChannelItIsSentOn)
     EXPECT_EQ (text (Field::channel), "1");
     EXPECT_FALSE (field (Field::channel).enabled);
     EXPECT_TRUE (field (Field::channel).tooltip.contains ("channel 1"));
-    EXPECT_EQ ((int) record (2)["chan"], 3);                  // the map keeps what the user chose
+    EXPECT_EQ (text (Field::type), "1) Note");                // and its type: a note, fixed
+    EXPECT_FALSE (field (Field::type).enabled);
+    EXPECT_EQ (record (2).chan, 3);                           // the map keeps what the user chose
 
     auto records = Expected::defaultRecords (modeUsrdefMcp);
     put (records, 26, { 0x09, 0x90, 0, 0x7F, 0, 0 });
@@ -154,6 +157,7 @@ TEST_F (SessionJogPages, ANoteZeroKeyShowsTheChannelItIsSentOn)
     choose (Field::message, 5);
     EXPECT_EQ (text (Field::channel), "3");
     EXPECT_TRUE (field (Field::channel).enabled);
+    EXPECT_TRUE (field (Field::type).enabled);
     EXPECT_EQ (field (Field::channel).tooltip, channelFieldTip);
 }
 
@@ -171,7 +175,7 @@ TEST_F (SessionJogPages, TheHuiJogShowsTheFixedRecordTheUnitGets)
     controls[73].value1 = 20;
     writeMapFile (file, "usrdef-hui", controls);
     load (file);
-    ASSERT_EQ (store().getMode(), modeUsrdefHui);
+    ASSERT_EQ (session().getMode(), modeUsrdefHui);
 
     for (const int id : { 73, 74 })
     {
@@ -186,8 +190,8 @@ TEST_F (SessionJogPages, TheHuiJogShowsTheFixedRecordTheUnitGets)
     }
 
     // The attributes stay as the file has them.
-    EXPECT_EQ ((int) record (73)["value2"], 64);
-    EXPECT_EQ ((int) record (74)["value1"], 20);
+    EXPECT_EQ (record (73).value2, 64);
+    EXPECT_EQ (record (74).value1, 20);
     expectSent (modeUsrdefHui, Expected::defaultRecords (modeUsrdefHui));
 }
 
@@ -221,26 +225,37 @@ TEST_F (SessionEditedTransfer, UsrdefHuiEditedInTheFields)
     select (78);  choose (Field::message, 12);  // fader 2: pair 12 = (64, 3), a V-pot
     select (79);  choose (Field::message, 5);   // fader 3: pair 5 = (32, 5)
 
-    // The jog page keys bring the page directions onto the jog wheel; their pairs are
-    // the working copies the unit takes slots 67..70 from.
+    // The jog page keys bring the page directions onto the jog wheel; each direction
+    // drives its own hardware slot, as in every other mode (86: slot 69, 87: slot 70; they
+    // used to drive each other's).
     select (75);
-    ASSERT_EQ (jogPage, 1);
+    ASSERT_EQ (session().getJogPage(), 1);
     select (86);  choose (Field::message, 45);
-    select (87);  choose (Field::message, 20);  // pair 20: zone 13 port 1
+    select (87);  choose (Field::message, 20);  // pair 20: zone 13 port 1, 87's file default
 
     auto records = Expected::defaultRecords (4);
     put (records, 27, { 0x0B, 0xB0, 0x0F, 4, 0x2F, 0x43 });
     put (records, 72, { 0x0B, 0xB0, 0x46, 0x40, 0, 0 });
     put (records, 91, { 0x0B, 0xB0, 0x43, 0x40, 0, 0 });
     put (records, 92, { 0x0B, 0xB0, 0x05, 0x00, 0x25, 0x00 });
-    put (records, 70, { 0x0B, 0xB0, 0x0F, 4, 0x2F, 0x43 });   // control 86 sits at HUI position 69
-    put (records, 69, { 0x0B, 0xB0, 0x0F, 13, 0x2F, 0x41 });  // control 87 at position 68
+    put (records, 69, { 0x0B, 0xB0, 0x0F, 4, 0x2F, 0x43 });   // control 86's slot
+    put (records, 70, { 0x0B, 0xB0, 0x0F, 13, 0x2F, 0x41 });  // control 87's slot
+    expectSent (modeUsrdefHui, records);
+
+    // Saved and loaded again, the unit gets the same (a saved edit of a paged direction
+    // used to be lost on the way).
+    const auto file = savedFile ("hui-edited.layra");
+    EXPECT_TRUE (file.loadFileAsString().contains ("sent-value=\"20\""));
+    restart();
+    loadFile (file);
     expectSent (modeUsrdefHui, records);
 }
 
 TEST_F (SessionEditedTransfer, ProToolsMapEditedInAFile)
 {
-    // Pro Tools cannot be edited in the fields, but a file can carry any values.
+    // Pro Tools cannot be edited in the fields, and a file can carry any values: the map
+    // keeps them and saves them again, but the unit gets Pro Tools' own records (a file's
+    // numbers used to reach it).
     enterMode (modeProTools);
     auto file = savedFile ("pt.layra");
 
@@ -262,21 +277,28 @@ TEST_F (SessionEditedTransfer, ProToolsMapEditedInAFile)
     ASSERT_TRUE (xml->writeTo (file));
 
     load (file);
-    ASSERT_EQ (store().getMode(), modeProTools);
+    ASSERT_EQ (session().getMode(), modeProTools);
+    EXPECT_EQ (record (3).value1, 20);
+    EXPECT_EQ (record (3).value2, 0x45);
+    EXPECT_EQ (record (66).value2, 0x13);
+    EXPECT_EQ (record (78).value, 10);
+    EXPECT_EQ (record (85).value, 17);
+    const auto again = MapFile::read (savedFile ("again.layra"));
+    ASSERT_TRUE (again.map.has_value());
+    EXPECT_EQ (*again.map, map());
 
-    auto records = Expected::defaultRecords (2);
-    put (records, 27, { 0x0B, 0xB0, 0x0F, 20, 0x2F, 0x45 });
-    put (records, 72, { 0x0B, 0xB0, 0x43, 0x40, 0, 0 });
-    put (records, 91, { 0x0B, 0xB0, 0x4D, 0x40, 0, 0 });
-    put (records, 92, { 0x0B, 0xB0, 0x0A, 0x00, 0x2A, 0x00 });
-    put (records, 98, { 0x0B, 0xB0, 0x02, 0x00, 0x22, 0x00 });
-    expectSent (modeProTools, records);
+    // The captions and fields say what the unit gets.
+    EXPECT_EQ (caption (3), "REC.3");
+    select (3);
+    EXPECT_EQ (text (Field::message), "REC.3");
+
+    expectSent (modeProTools, Expected::defaultRecords (2));
 }
 
 TEST_F (SessionEditedTransfer, UsrdefMcpFileLoadedOnJogPageTwo)
 {
     select (76);
-    ASSERT_EQ (jogPage, 2);
+    ASSERT_EQ (session().getJogPage(), 2);
 
     auto file = tempFile ("page2.layra");
     auto controls = defaultMcpFileControls();
@@ -287,8 +309,8 @@ TEST_F (SessionEditedTransfer, UsrdefMcpFileLoadedOnJogPageTwo)
     writeMapFile (file, "usrdef-mcp", controls);
 
     load (file);
-    ASSERT_EQ (store().getMode(), modeUsrdefMcp);
-    ASSERT_EQ (jogPage, 2);
+    ASSERT_EQ (session().getMode(), modeUsrdefMcp);
+    ASSERT_EQ (session().getJogPage(), 2);
 
     // The page shown changes nothing: the jog wheel's records go to its own slots (80,
     // 79), controls 88 and 89 to theirs, and the unedited page keys and page-1 directions
@@ -353,23 +375,23 @@ TEST_F (SessionUndo, EveryFieldFamilyComesBackByteForByte)
         ASSERT_GT (steps, 0);
         const auto wireEdited = wire();
         ASSERT_FALSE (wireEdited == wireBefore);
-        EXPECT_EQ (session->getHistory().getNumSteps (c.mode), steps);
+        EXPECT_EQ (session().getHistory().getNumSteps (c.mode), steps);
 
         for (int i = 0; i < steps; ++i)
-            session->undo();
+            session().undo();
 
         EXPECT_TRUE (wire() == wireBefore) << firstDifference (wire(), wireBefore);
         EXPECT_TRUE (saved ("undone.layra") == fileBefore);
-        EXPECT_FALSE (session->getHistory().canUndo (c.mode));
+        EXPECT_FALSE (session().getHistory().canUndo (c.mode));
 
         // Redo brings the edits back, the same bytes again.
         for (int i = 0; i < steps; ++i)
-            session->redo();
+            session().redo();
 
         EXPECT_TRUE (wire() == wireEdited) << firstDifference (wire(), wireEdited);
 
         for (int i = 0; i < steps; ++i)
-            session->undo();
+            session().undo();
     }
 }
 
@@ -382,20 +404,20 @@ TEST_F (SessionUndo, TheEditedControlIsSelectedAgain)
 
     select (67); // another control is selected when the user takes the edit back
     bool reselected = false;
-    EXPECT_TRUE (session->undo (&reselected));
+    EXPECT_TRUE (session().undo (&reselected));
     EXPECT_TRUE (reselected);
-    EXPECT_EQ (session->getSelectedId(), 66);
+    EXPECT_EQ (session().getSelectedId(), 66);
     EXPECT_EQ (field (Field::message).selected, number);
 
     // A step made in the control section is not selected again in the extender view.
     select (55);
     choose (Field::channel, 3);
     select (66);
-    session->setView (true);
-    EXPECT_TRUE (session->undo (&reselected));
+    session().setView (true);
+    EXPECT_TRUE (session().undo (&reselected));
     EXPECT_FALSE (reselected);
-    EXPECT_EQ (session->getSelectedId(), 66);
-    session->setView (false);
+    EXPECT_EQ (session().getSelectedId(), 66);
+    session().setView (false);
 }
 
 TEST_F (SessionUndo, ResetAndLoadAreOneStepEach)
@@ -408,41 +430,49 @@ TEST_F (SessionUndo, ResetAndLoadAreOneStepEach)
     const auto wireEdited = wire();
     const auto file = savedFile ("edited.layra");
 
-    session->reset();                  // one step, however many controls it changes
+    session().reset();                  // one step, however many controls it changes
     EXPECT_TRUE (wire() == wireDefault);
-    session->undo();
+    session().undo();
     EXPECT_TRUE (wire() == wireEdited) << firstDifference (wire(), wireEdited);
 
-    session->reset();
+    session().reset();
     const auto wireBeforeLoad = wire();
     load (file);                       // a load is one step too
     const auto wireLoaded = wire();
     ASSERT_FALSE (wireLoaded == wireBeforeLoad);
-    session->undo();
+    session().undo();
     EXPECT_TRUE (wire() == wireBeforeLoad) << firstDifference (wire(), wireBeforeLoad);
-    session->redo();
+    session().redo();
     EXPECT_TRUE (wire() == wireLoaded) << firstDifference (wire(), wireLoaded);
-    session->undo();
-    session->undo();                   // the R before it
+    session().undo();
+    session().undo();                   // the R before it
     EXPECT_TRUE (wire() == wireEdited) << firstDifference (wire(), wireEdited);
 
-    // In a mode whose fields cannot be edited, R and a load are steps all the same.
+    // In a mode whose fields cannot be edited, R and a load are steps all the same (they
+    // change the map; the unit gets Pro Tools' own records either way).
     enterMode (modeProTools);
-    const auto proTools = wire();
+    const auto proTools = map();
     const auto other = savedFile ("pt.layra");
     other.replaceWithText (other.loadFileAsString().replace ("value1=\"", "value1=\"1"));
     load (other);
-    ASSERT_FALSE (wire() == proTools);
-    session->undo();
-    EXPECT_TRUE (wire() == proTools) << firstDifference (wire(), proTools);
+    ASSERT_FALSE (map() == proTools);
+    EXPECT_TRUE (wire() == golden (modeProTools, Expected::defaultRecords (modeProTools)));
+    session().undo();
+    EXPECT_EQ (map(), proTools);
+    session().redo();
+    ASSERT_FALSE (map() == proTools);
+    session().reset();
+    EXPECT_EQ (map(), proTools);
+    session().undo();
+    EXPECT_FALSE (map() == proTools);
 
     // A file that does not load is no step.
-    const auto steps = session->getHistory().getNumSteps (modeProTools);
+    const auto steps = session().getHistory().getNumSteps (modeProTools);
     auto broken = tempFile ("broken.layra");
     broken.replaceWithText ("<map");
-    ZantorPlus::LoadReport report;
-    EXPECT_TRUE (session->load (broken, report).failed());
-    EXPECT_EQ (session->getHistory().getNumSteps (modeProTools), steps);
+    MapFile::LoadReport report;
+    EXPECT_TRUE (session().load (broken, report).failed());
+    EXPECT_EQ (session().getHistory().getNumSteps (modeProTools), steps);
 }
 
 TEST_F (SessionUndo, EachModeKeepsItsOwnHistory)
@@ -459,14 +489,14 @@ TEST_F (SessionUndo, EachModeKeepsItsOwnHistory)
 
     enterMode (modeUsrdefMcp);          // switching is no step; the edit is still there
     EXPECT_TRUE (wire() == mcpEdited);
-    session->undo();
+    session().undo();
     EXPECT_TRUE (wire() == mcpBefore);
-    EXPECT_FALSE (session->undo());     // nothing more in this mode's history
+    EXPECT_FALSE (session().undo());     // nothing more in this mode's history
     EXPECT_TRUE (wire() == mcpBefore);
 
     enterMode (modeMackie);
     EXPECT_TRUE (wire() == mackieEdited);
-    session->undo();
+    session().undo();
     EXPECT_TRUE (wire() == mackieBefore);
 }
 
@@ -479,68 +509,70 @@ protected:
     EditingSession::LearnOutcome touch (const juce::MidiMessage& m)
     {
         EXPECT_TRUE (EditingSession::isLearnable (m));
-        return session->learn (m.getRawData(), m.getRawDataSize());
+        return session().learn (m.getRawData(), m.getRawDataSize());
     }
 
     void SetUp() override
     {
         SessionTest::SetUp();
-        session->startLearning();
+        session().startLearning();
     }
 };
 
 TEST_F (SessionLearn, ATouchedControlIsSelectedAndTheMapStaysAsItWas)
 {
-    const auto mapBefore = store().getCurrentMap().createCopy();
+    const auto mapBefore = map();
+    const auto kept = session().getKeptStamp();
 
     auto outcome = touch (juce::MidiMessage::noteOn (1, 16, (juce::uint8) 127));   // mute of strip 1
     EXPECT_TRUE (outcome.selected);
     EXPECT_EQ (outcome.note, "");
-    EXPECT_EQ (session->getSelectedId(), 17);
+    EXPECT_EQ (session().getSelectedId(), 17);
 
     touch (juce::MidiMessage::pitchWheel (2, 8192));                                // fader 2
-    EXPECT_EQ (session->getSelectedId(), 78);
+    EXPECT_EQ (session().getSelectedId(), 78);
 
     outcome = touch (juce::MidiMessage::controllerEvent (1, 7, 1));
     EXPECT_FALSE (outcome.selected);
     EXPECT_EQ (outcome.note, "Not mapped: CC 7, channel 1");
-    EXPECT_EQ (session->getSelectedId(), 78);                                       // the selection stays
+    EXPECT_EQ (session().getSelectedId(), 78);                                       // the selection stays
 
-    EXPECT_TRUE (store().getCurrentMap().isEquivalentTo (mapBefore));
+    EXPECT_EQ (map(), mapBefore);
+    EXPECT_EQ (session().getKeptStamp(), kept);
 
     // What a control never sends does not reach learn.
     EXPECT_FALSE (EditingSession::isLearnable (juce::MidiMessage::createSysExMessage ("\x01\x02", 2)));
     EXPECT_FALSE (EditingSession::isLearnable (juce::MidiMessage::midiClock()));
     EXPECT_FALSE (EditingSession::isLearnable (juce::MidiMessage (0xFE)));
-    EXPECT_EQ (session->learn (nullptr, 0).note, "");
+    EXPECT_EQ (session().learn (nullptr, 0).note, "");
 }
 
 TEST_F (SessionLearn, TheExtenderViewFindsOnlyWhatItShows)
 {
-    session->setView (true);
+    session().setView (true);
     const auto outcome = touch (juce::MidiMessage::noteOn (1, 94, (juce::uint8) 127)); // play: the control section is not shown
     EXPECT_FALSE (outcome.selected);
-    EXPECT_EQ (session->getSelectedId(), -1);
+    EXPECT_EQ (session().getSelectedId(), -1);
     EXPECT_EQ (outcome.note, "Not mapped: Note 94, channel 1");
-    session->setView (false);
+    session().setView (false);
 }
 
 TEST_F (SessionLearn, FollowsTheMapAsItIsEdited)
 {
     enterMode (modeUsrdefMcp);
     touch (juce::MidiMessage::controllerEvent (1, 17, 1));          // knob 2 as it starts
-    ASSERT_EQ (session->getSelectedId(), 66);
+    ASSERT_EQ (session().getSelectedId(), 66);
 
     choose (Field::message, 40);                                    // knob 2 now sends another controller
     const auto now = text (Field::message);
     select (17);
     touch (juce::MidiMessage::controllerEvent (1, 17, 1));
-    EXPECT_NE (session->getSelectedId(), 66) << now;
+    EXPECT_NE (session().getSelectedId(), 66) << now;
 
     // And from the number the field shows, the knob is found again.
     const int cc = now.upToFirstOccurrenceOf (")", false, false).getIntValue();
     touch (juce::MidiMessage::controllerEvent (1, cc, 1));
-    EXPECT_EQ (session->getSelectedId(), 66) << now;
+    EXPECT_EQ (session().getSelectedId(), 66) << now;
 }
 
 TEST_F (SessionLearn, TheJogPagesAreFoundAndShown)
@@ -548,31 +580,31 @@ TEST_F (SessionLearn, TheJogPagesAreFoundAndShown)
     // Mackie, page 1 shown: its left direction.
     select (75);
     touch (juce::MidiMessage::noteOn (1, 98, (juce::uint8) 127));
-    EXPECT_EQ (jogPage, 1);
-    EXPECT_TRUE (session->isJogSelected());
-    EXPECT_EQ (jogDirection, 0);
+    EXPECT_EQ (session().getJogPage(), 1);
+    EXPECT_TRUE (session().isJogSelected());
+    EXPECT_EQ (session().getJogDirection(), 0);
 
     // A direction of page 2 brings its page up, as its page key would.
     touch (juce::MidiMessage::noteOn (1, 97, (juce::uint8) 127));
-    EXPECT_EQ (jogPage, 2);
-    EXPECT_TRUE (session->isPageKeyLit());
-    EXPECT_EQ (jogDirection, 1);
+    EXPECT_EQ (session().getJogPage(), 2);
+    EXPECT_TRUE (session().isPageKeyLit());
+    EXPECT_EQ (session().getJogDirection(), 1);
 
     // And the jog wheel itself its page 0.
     touch (juce::MidiMessage::controllerEvent (1, 60, 0x41));
-    EXPECT_EQ (jogPage, 0);
-    EXPECT_EQ (jogDirection, 0);
+    EXPECT_EQ (session().getJogPage(), 0);
+    EXPECT_EQ (session().getJogDirection(), 0);
 
     // User Define (MCP), page 1 with an edited left half: left stays left.
     enterMode (modeUsrdefMcp);
     select (75);
-    ASSERT_EQ (session->getSelectedId(), 86);
+    ASSERT_EQ (session().getSelectedId(), 86);
     choose (Field::message, 50);
     select (77);
     touch (juce::MidiMessage::noteOn (1, 50, (juce::uint8) 127));
-    EXPECT_EQ (session->getSelectedId(), 86);
+    EXPECT_EQ (session().getSelectedId(), 86);
     touch (juce::MidiMessage::noteOn (1, 99, (juce::uint8) 127));
-    EXPECT_EQ (session->getSelectedId(), 87);
+    EXPECT_EQ (session().getSelectedId(), 87);
 }
 
 TEST_F (SessionLearn, HuiZonesWaitForTheirPortsAndDuplicatesAreSaid)
@@ -590,16 +622,17 @@ TEST_F (SessionLearn, HuiZonesWaitForTheirPortsAndDuplicatesAreSaid)
 
     // The jog wheel's two directions, left included.
     zonePort (13, 0x00);
-    EXPECT_EQ (session->getSelectedId(), 73);
-    EXPECT_EQ (jogDirection, 0);
+    EXPECT_EQ (session().getSelectedId(), 73);
+    EXPECT_EQ (session().getJogDirection(), 0);
     const auto right = zonePort (13, 0x40);
-    EXPECT_EQ (session->getSelectedId(), 74);
-    // Page 2's left direction sends the same by default: said, not hidden.
-    EXPECT_EQ (right.note, "HUI zone 13, port 0, press: another control sends the same message (jog page 2 left)");
+    EXPECT_EQ (session().getSelectedId(), 74);
+    // Page 2's right direction sends the same by default (its slot, 68, sends zone 13
+    // port 0): said, not hidden.
+    EXPECT_EQ (right.note, "HUI zone 13, port 0, press: another control sends the same message (jog page 2 right)");
 
     const auto none = zonePort (20, 0x45);
     EXPECT_EQ (none.note, "Not mapped: HUI zone 20, port 5, press");
-    EXPECT_EQ (session->getSelectedId(), 74);
+    EXPECT_EQ (session().getSelectedId(), 74);
 
     EXPECT_EQ (touch (juce::MidiMessage::programChange (1, 5)).note, "Not mapped: Program change 5, channel 1");
 }
@@ -612,6 +645,6 @@ TEST_F (SessionLearn, AMessageOfTwoControlsSelectsTheFirstAndSaysSo)
     select (77);
 
     const auto outcome = touch (juce::MidiMessage::noteOn (1, 16, (juce::uint8) 127));
-    EXPECT_EQ (session->getSelectedId(), 17);
+    EXPECT_EQ (session().getSelectedId(), 17);
     EXPECT_EQ (outcome.note, "Note 16, channel 1: another control sends the same message (strip 1 solo)");
 }

@@ -6,9 +6,8 @@
 #include "TestSupport.h"
 
 #include "wire/ControlMessages.h"
-#include "model/ZantorPlus.h"
 
-class Learn : public StoreTest {};
+class Learn : public ::testing::Test {};
 
 namespace
 {
@@ -68,8 +67,13 @@ TEST_F (Learn, EveryKindOfControlInEveryMode)
         // The HUI jog wheel: zone 13, the port byte's 0x40 bit gives the direction.
         { "usrdef-hui: jog left (port byte 0x00)", modeUsrdefHui, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x00 } }, 73 },
         { "usrdef-hui: jog right (port byte 0x40)", modeUsrdefHui, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x40 } }, 74 },
-        { "usrdef-hui: page 2 left sends what jog right sends", modeUsrdefHui, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x40 } }, 88, 2 },
-        { "usrdef-hui: page 1 left (zone 13, port 3)", modeUsrdefHui, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x43 } }, 86, 1 },
+        // The paged directions drive their own hardware slots (86, 87, 88, 89: slots 69, 70,
+        // 67, 68): page 2 right sends what jog right sends, zone 13 port 0.
+        { "usrdef-hui: page 2 right sends what jog right sends", modeUsrdefHui, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x40 } }, 89, 2 },
+        { "usrdef-hui: jog right, page 0 shown", modeUsrdefHui, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x40 } }, 74, 0 },
+        { "usrdef-hui: page 1 left (zone 13, port 1)", modeUsrdefHui, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x41 } }, 86, 1 },
+        { "usrdef-hui: page 1 right (zone 13, port 3)", modeUsrdefHui, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x43 } }, 87, 1 },
+        { "usrdef-hui: page 2 left (zone 13, port 4)", modeUsrdefHui, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x44 } }, 88, 0 },
         { "pro-tools: jog left (port byte 0x00)", modeProTools, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x00 } }, 73 },
         { "pro-tools: jog right (port byte 0x40)", modeProTools, false, { { 0xB0, 0x0F, 13 }, { 0xB0, 0x2F, 0x40 } }, 74 },
     };
@@ -77,10 +81,8 @@ TEST_F (Learn, EveryKindOfControlInEveryMode)
     for (auto& r : rows)
     {
         SCOPED_TRACE (r.what);
-        store().setMode (r.mode);
-        jogPage = r.page;
         ControlMessages messages;
-        messages.build (store().getCurrentMap(), r.mode, r.extender ? 161 : 156, r.extender);
+        messages.build (defaultMap (r.mode), r.extender, r.page);
 
         int found = -1;
         for (auto& m : r.messages)
@@ -88,8 +90,6 @@ TEST_F (Learn, EveryKindOfControlInEveryMode)
 
         EXPECT_EQ (found, r.id);
     }
-
-    jogPage = 0;
 }
 
 TEST_F (Learn, IncomingMessagesAreSaidInWords)
@@ -109,9 +109,8 @@ TEST_F (Learn, IncomingMessagesAreSaidInWords)
         EXPECT_EQ (ControlMessages::describe (message), text);
 
     // A HUI port message is named with the zone before it.
-    store().setMode (modeUsrdefHui);
     ControlMessages messages;
-    messages.build (store().getCurrentMap(), modeUsrdefHui, 156, false);
+    messages.build (defaultMap (modeUsrdefHui), false);
     messages.match (0xB0, 0x0F, 20);
     EXPECT_EQ (messages.match (0xB0, 0x2F, 0x45), 0);
     EXPECT_EQ (messages.describeLast(), "HUI zone 20, port 5, press");
@@ -121,10 +120,18 @@ TEST_F (Learn, IncomingMessagesAreSaidInWords)
 
 TEST_F (Learn, MessagesAreNamedAsAUserReadsThem)
 {
-    store().setMode (modeMackie);
-    EXPECT_EQ (describeControlMessage (store().getCurrentMap(), modeMackie, 17), "Note 16, channel 1");
-    EXPECT_EQ (describeControlMessage (store().getCurrentMap(), modeMackie, 78), "Pitch bend, channel 2");
+    EXPECT_EQ (describeControlMessage (defaultMap (modeMackie), 17), "Note 16, channel 1");
+    EXPECT_EQ (describeControlMessage (defaultMap (modeMackie), 78), "Pitch bend, channel 2");
     EXPECT_EQ (ControlMessages::describe (juce::MidiMessage::controllerEvent (1, 7, 1)), "CC 7, channel 1");
-    store().setMode (modeProTools);
-    EXPECT_EQ (describeControlMessage (store().getCurrentMap(), modeProTools, 17), "HUI zone 0, port 2");
+    EXPECT_EQ (describeControlMessage (defaultMap (modeProTools), 17), "HUI zone 0, port 2");
+
+    // Read from what the unit gets: an edited User Define (MCP) key says its new note, a
+    // fixed mode its default whatever its map holds.
+    auto usrdef = defaultMap (modeUsrdefMcp);
+    usrdef[17].value = 40;
+    usrdef[17].chan = 3;
+    EXPECT_EQ (describeControlMessage (usrdef, 17), "Note 40, channel 3");
+    auto mackie = defaultMap (modeMackie);
+    mackie[17].value = 40;
+    EXPECT_EQ (describeControlMessage (mackie, 17), "Note 16, channel 1");
 }

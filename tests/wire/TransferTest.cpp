@@ -4,10 +4,10 @@
 #include "VirtualUnitPorts.h"
 
 #include "wire/MappingTransfer.h"
+#include "ports/MappingSender.h"
 #include "ports/VirtualUnit.h"
-#include "panels/MappableButton.h"
 
-class Transfer : public StoreTest
+class Transfer : public MapTest
 {
 protected:
     std::unique_ptr<ScopedVirtualUnit> virtualUnit;
@@ -16,24 +16,26 @@ protected:
 
     void SetUp() override
     {
-        StoreTest::SetUp();
+        MapTest::SetUp();
         virtualUnit = std::make_unique<ScopedVirtualUnit>();
         bus = virtualUnit->bus;
         unit = virtualUnit->unit.get();
-        store().setOutputDeviceName (unit->getPortName());
+        session().setPort (unit->getPortName());
     }
 
     void TearDown() override
     {
+        editing.reset();
         bus.reset();
         virtualUnit.reset();
-        StoreTest::TearDown();
+        MapTest::TearDown();
     }
 
+    // "Send Data" of the session's map, and what the unit received.
     std::vector<juce::uint8> send()
     {
         const auto before = unit->getNumTransfers();
-        auto result = store().sendMapping();
+        auto result = session().send();
         EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
         EXPECT_EQ (unit->getNumTransfers(), before + 1);
         return bytesOf (unit->getTransfer (unit->getNumTransfers() - 1).bytes);
@@ -63,31 +65,28 @@ TEST_F (Transfer, DefaultMapOfEveryModeOnBothViews)
         for (bool extender : { false, true })
         {
             SCOPED_TRACE (modeKey (mode).toStdString() + (extender ? " X+" : " M+"));
-            resetStoreForTest();
-            store().setOutputDeviceName (unit->getPortName());
-            store().setMode (mode);
-            extenderView = extender;
+            restartSession();
+            session().setPort (unit->getPortName());
+            session().setMode (mode);
+            session().setView (extender);
 
             const auto expected = Expected::wire (Expected::header (mode, extender ? 161 : 156), Expected::defaultRecords (mode));
             const auto sent = send();
             EXPECT_TRUE (sent == expected) << firstDifference (sent, expected);
-            EXPECT_EQ (store().getDeviceModel(), extender ? 161 : 156);
+            EXPECT_EQ (session().getView().deviceModel(), extender ? 161 : 156);
 
             // What the program would write to a file is the same.
-            const auto built = bytesOf (MappingTransfer::build (store().getCurrentMap(), mode, extender ? 161 : 156).toBytes());
+            const auto built = bytesOf (MappingTransfer::build (defaultMap (mode), extender ? deviceModelExtender : deviceModelMain).toBytes());
             EXPECT_TRUE (built == expected) << firstDifference (built, expected);
         }
     }
-
-    extenderView = false;
 }
 
 TEST_F (Transfer, HeaderOfUsrdefHuiOnTheExtender)
 {
-    store().setMode (modeUsrdefHui);
-    extenderView = true;
+    session().setMode (modeUsrdefHui);
+    session().setView (true);
     auto bytes = send();
-    extenderView = false;
     EXPECT_EQ (std::vector<juce::uint8> (bytes.begin(), bytes.begin() + 9),
                (std::vector<juce::uint8> { 0xF0, 0x1D, 0x03, 0x01, 0x21, 0x01, 0x04, 0x7F, 0xF7 }));
 }
@@ -108,19 +107,11 @@ TEST_F (Transfer, GoldenFileOfTheMackieDefaults)
 
 TEST_F (Transfer, EditedUsrdefMcpMap)
 {
-    store().setMode (modeUsrdefMcp);
-
-    MappableButton knob (""), key (""), touch ("");
-    knob.setKind (kindKnob);
-    knob.bindControl (findControl (store().getCurrentMap(), 65));
-    knob.setValue (20);
-    knob.setVelocity (5);
-
-    key.bindControl (findControl (store().getCurrentMap(), 2));
-    key.setChannel (3);
-
-    touch.bindControl (findControl (store().getCurrentMap(), 45));
-    touch.setType (11);
+    auto map = defaultMap (modeUsrdefMcp);
+    map[65].value = 20;
+    map[65].velo = 5;
+    map[2].chan = 3;
+    map[45].type = typeCC;
 
     auto records = Expected::defaultRecords (3);
     records[70] = { 0x0B, 0xB0, 20, 5, 0, 0 };      // slot 71: knob 1, data 2 sent as it is
@@ -128,7 +119,12 @@ TEST_F (Transfer, EditedUsrdefMcpMap)
     records[84] = { 0x0B, 0xB0, 108, 0x7F, 0, 0 };  // slot 85: a button always sends data 2 = 127
 
     const auto expected = Expected::wire (Expected::header (3, 156), records);
-    const auto sent = send();
+    const auto built = bytesOf (MappingTransfer::build (map).toBytes());
+    EXPECT_TRUE (built == expected) << firstDifference (built, expected);
+
+    // The same bytes on the wire.
+    ASSERT_TRUE (MappingSender::send (MappingTransfer::build (map), unit->getPortName()).wasOk());
+    const auto sent = bytesOf (unit->getTransfer (unit->getNumTransfers() - 1).bytes);
     EXPECT_TRUE (sent == expected) << firstDifference (sent, expected);
 }
 
@@ -143,7 +139,7 @@ TEST_F (Transfer, LoadedUsrdefMcpFile)
     controls[76] = { 77, "pitch", 5, 0, 0 };    // fader 1, slot 90
 
     writeMapFile (file, "usrdef-mcp", controls);
-    ASSERT_TRUE (store().loadMapping (file).wasOk());
+    ASSERT_TRUE (load (file).wasOk());
 
     auto records = Expected::defaultRecords (3);
     // The page keys and page directions hold their default records: they keep the default
@@ -164,12 +160,10 @@ TEST_F (Transfer, TheJogPageShownChangesNoByte)
 
     for (int page = 0; page < 3; ++page)
     {
-        jogPage = page;
+        session().showJogPage (page, 1);
         auto sent = send();
         EXPECT_TRUE (sent == expected) << "page " << page << ": " << firstDifference (sent, expected);
     }
-
-    jogPage = 0;
 }
 
 TEST_F (Transfer, PortIsOpenedPerTransferAndClosedAfterIt)
@@ -225,33 +219,41 @@ namespace
 
 TEST_F (Transfer, OpeningFailuresSendNothingAndChangeNothing)
 {
-    store().setDeviceModel (7);
-    const auto before = store().getModes().createXml()->toString();
+    session().setView (true);
+    const auto before = session().keptContents();
+    const auto kept = session().getKeptStamp();
 
-    store().setOutputDeviceName ({});
-    EXPECT_EQ (store().sendMapping().getErrorMessage(), "No device selected");
+    session().setPort ({});
+    EXPECT_EQ (session().send().getErrorMessage(), "No device selected");
 
-    store().setOutputDeviceName ("Zantor M+ Gone");
-    EXPECT_EQ (store().sendMapping().getErrorMessage(), "Zantor M+ Gone: device does not exist");
+    session().setPort ("Zantor M+ Gone");
+    EXPECT_EQ (session().send().getErrorMessage(), "Zantor M+ Gone: device does not exist");
     EXPECT_EQ (bus->getTimesOutputOpened (unit->getPortName()), 0);
+    EXPECT_TRUE (session().getMarks().sendMarked);
 
     auto refusing = std::make_unique<RefusingPorts>();
     auto* ports = refusing.get();
     MidiPorts::set (std::move (refusing));
-    store().setOutputDeviceName ("Zantor M+ MIDI 1");
-    EXPECT_EQ (store().sendMapping().getErrorMessage(), "Zantor M+ MIDI 1: could not open device");
+    session().setPort ("Zantor M+ MIDI 1");
+    EXPECT_EQ (session().send().getErrorMessage(), "Zantor M+ MIDI 1: could not open device");
+    EXPECT_EQ (ports->attempts, 1);
+    EXPECT_TRUE (session().getMarks().sendMarked);   // the unit has not got the map
+
+    // The same failures from the sender itself.
+    EXPECT_EQ (MappingSender::send (session().transfer(), {}).getErrorMessage(), "No device selected");
     EXPECT_EQ (ports->attempts, 1);
 
     EXPECT_EQ (unit->getNumTransfers(), 0);
-    EXPECT_EQ (store().getDeviceModel(), 7);
-    EXPECT_EQ (store().getModes().createXml()->toString(), before);
+    EXPECT_EQ (session().getView().deviceModel(), 161);
+    EXPECT_EQ (session().getMaps(), before.maps);
+    EXPECT_EQ (session().getKeptStamp(), kept);
 }
 
 TEST_F (Transfer, HostileFilesStillMakeWellFormedTransfers)
 {
-    forEachHostileMapOnEveryPage ([this]
+    forEachHostileMapOnEveryPage ([] (const Map& map, int)
     {
-        auto bytes = bytesOf (MappingTransfer::build (store().getCurrentMap(), store().getMode(), 156).toBytes());
+        auto bytes = bytesOf (MappingTransfer::build (map).toBytes());
         ASSERT_EQ (bytes.size(), 9u + 98u * 18u + 3u);
 
         // Every data byte of the blocks is a nibble.
@@ -266,17 +268,17 @@ TEST_F (Transfer, HostileFilesStillMakeWellFormedTransfers)
 
 TEST (VirtualUnitRecording, WritesTheTransferFiles)
 {
-    auto folder = TestEnvironment::getSettingsFolder().getChildFile ("recorded");
+    auto folder = TestEnvironment::getSettingsFolder().getNonexistentChildFile ("recorded", {});
     folder.createDirectory();
-    resetStoreForTest();
 
     auto bus = std::make_shared<VirtualMidiBus>();
     VirtualZantorUnit unit (bus, 156, folder);
     MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
-    ZantorPlus::getInstance()->setOutputDeviceName ("Zantor M+ (virtual)");
+    EditingSession session;
+    session.setPort ("Zantor M+ (virtual)");
 
-    ASSERT_TRUE (ZantorPlus::getInstance()->sendMapping().wasOk());
-    ASSERT_TRUE (ZantorPlus::getInstance()->sendMapping().wasOk());
+    ASSERT_TRUE (session.send().wasOk());
+    ASSERT_TRUE (session.send().wasOk());
     MidiPorts::set (nullptr);
 
     const auto expected = Expected::wire (Expected::header (0, 156), Expected::defaultRecords (0));
@@ -292,4 +294,5 @@ TEST (VirtualUnitRecording, WritesTheTransferFiles)
     EXPECT_TRUE (text.contains ("slot  1: 09 90 18 7F 00 00"));
     EXPECT_TRUE (text.contains ("slot 98: 0E E8 00 00 00 00"));
     EXPECT_TRUE (text.contains ("records: 98, closing message: 9E 7F 7F"));
+    folder.deleteRecursively();
 }

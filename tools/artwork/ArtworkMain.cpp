@@ -5,8 +5,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "document/SettingsLocation.h"
-#include "model/ZantorPlus.h"
 #include "panels/ControlSection.h"
 #include "panels/MixerSection.h"
 
@@ -581,14 +579,16 @@ int main (int argc, char** argv)
     auto outputFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "src/assets");
     outputFolder.createDirectory();
 
-    // The overlay views need a store; its settings go to a scratch folder.
-    auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("layra-artwork");
-    SettingsLocation::set (std::make_unique<FolderSettingsLocation> (scratch));
+    // The overlay views show the default Mackie map of a session of their own, as the
+    // editor does at a first start.
+    EditingSession session;
 
     bool ok = true;
     {
         MixerSection mixer;
         ControlSection control;
+        mixer.show (session);
+        control.show (session);
 
         ok = writePng (drawBackground (false, mixer, control), outputFolder.getChildFile ("background_mplus.png")) && ok;
         ok = writePng (drawBackground (true, mixer, control), outputFolder.getChildFile ("background_xplus.png")) && ok;
@@ -624,6 +624,9 @@ int main (int argc, char** argv)
         {
             MixerSection mixer;
             ControlSection control;
+            session.setView (extender);
+            mixer.show (session);
+            control.show (session);
             const int width = extender ? 786 : 1000;
             juce::Image panel (juce::Image::ARGB, width, 576, true);
             juce::Graphics g (panel);
@@ -650,10 +653,6 @@ int main (int argc, char** argv)
             ok = writePng (panel, juce::File::getCurrentWorkingDirectory().getChildFile (name)) && ok;
         }
     }
-
-    ZantorPlus::deleteInstance();
-    SettingsLocation::set (nullptr);
-    scratch.deleteRecursively();
 
     std::cout << (ok ? "pictures written to " : "could not write to ") << outputFolder.getFullPathName() << std::endl;
     return ok ? 0 : 1;

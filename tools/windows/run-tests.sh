@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Tests the Windows build under Wine, headless: the DLLs the shipped programs import, the
-# GoogleTest suite (each case in its own process, as on Linux), one end-to-end run of the
+# GoogleTest suite (in shuffled shards of one process each, as on Linux), one end-to-end run of the
 # editor and the installer's install and uninstall. The build has its own Wine prefix and
 # the run its own X display.
 # Usage: tools/windows/run-tests.sh BUILD
