@@ -353,7 +353,10 @@ namespace
     void writeVelocity (Map& map, int id, int velocity, int controller)
     {
         map[id].velo = velocity;
-        map.rotation[(size_t) rotationPairIndex (id)][(size_t) rotationByteIndex (controller)] = (juce::uint8) velocity;
+
+        // Only an encoder remembers a rotation for each class of controller.
+        if (isKnobControl (id) || isJogWheelControl (id))
+            map.rotation[(size_t) rotationPairIndex (id)][(size_t) rotationByteIndex (controller)] = (juce::uint8) velocity;
     }
 
     FieldSet applyType (int i, Map& map, const FieldSubject& c, int partner)

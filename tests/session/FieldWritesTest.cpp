@@ -52,14 +52,13 @@ namespace
                            [] (ControlRecord& x) { x.value = 30; x.velo = 127; }, { { 73, rec (0x0B, 0xB0, 30, 127) } } });
         cases.push_back ({ "rotation of a knob", modeUsrdefMcp, 67, 0, r, 1, [] (ControlRecord& x) { x.velo = 127; },
                            { { 73, rec (0x0B, 0xB0, 18, 127) } }, [] (Map& map) { map.rotation[2][0] = 127; } });
-        // (A key's velocity is remembered in the jog wheel's pair, as it always was.)
+        // A key's choice leaves the rotations the encoders remember alone.
         cases.push_back ({ "note of a key", modeUsrdefMcp, 3, 0, m, 60, [] (ControlRecord& x) { x.value = 60; },
-                           { { 27, rec (0x09, 0x90, 60, 0x7F) } }, [] (Map& map) { map.rotation[8][0] = 127; } });
+                           { { 27, rec (0x09, 0x90, 60, 0x7F) } } });
         cases.push_back ({ "note of page 1 left", modeUsrdefMcp, 86, 1, m, 50, [] (ControlRecord& x) { x.value = 50; },
                            { { 69, rec (0x09, 0x90, 50, 0x7F) } } });
         cases.push_back ({ "note of page 1 right: its file default, held as the note sent", modeUsrdefMcp, 87, 1, m, 20,
-                           [] (ControlRecord& x) { x.value = 20; x.sentValue = 20; }, { { 70, rec (0x09, 0x90, 20, 0x7F) } },
-                           [] (Map& map) { map.rotation[8][0] = 127; } });
+                           [] (ControlRecord& x) { x.value = 20; x.sentValue = 20; }, { { 70, rec (0x09, 0x90, 20, 0x7F) } } });
         cases.push_back ({ "channel of page 2 right", modeUsrdefMcp, 89, 2, c, 2, [] (ControlRecord& x) { x.chan = 3; },
                            { { 68, rec (0x09, 0x92, 97, 0x7F) } } });
         cases.push_back ({ "channel of the jog wheel, both directions", modeUsrdefMcp, 73, 0, c, 4,
