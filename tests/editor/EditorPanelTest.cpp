@@ -60,25 +60,29 @@ TEST_F (EditorPanel, ChildrenAndLayout)
     EXPECT_EQ (p.getSwitchArea(), juce::Rectangle<int> (201, 24, 430, 40));
     EXPECT_EQ (p.getLogoArea(), juce::Rectangle<int> (34, 24, 78, 25));
     EXPECT_EQ (selected(), nullptr);
-    EXPECT_EQ (jogPage, 0);
-    EXPECT_EQ (jogDirection, 0);
+    EXPECT_EQ (session().getJogPage(), 0);
+    EXPECT_EQ (session().getJogDirection(), 0);
 }
 
 TEST_F (EditorPanel, ViewSwitchByKeysAndByThePicture)
 {
-    store().setDeviceModel (0);
+    // What the unit is told it is: the header's model byte (0x1C the main unit, 0x21 the extender).
+    const auto model = [this] { return session().transfer().header[4]; };
+    EXPECT_EQ (model(), 0x1C);
 
     press ('X');
-    EXPECT_TRUE (extenderView);
+    EXPECT_TRUE (session().isExtenderView());
     EXPECT_EQ (panel->getWidth(), 786);
     EXPECT_FALSE (panel->controlSection.isVisible());
-    EXPECT_EQ (store().getDeviceModel(), 161);
+    EXPECT_EQ (session().getView().deviceModel(), 161);
+    EXPECT_EQ (model(), 0x21);
 
     press ('M');
-    EXPECT_FALSE (extenderView);
+    EXPECT_FALSE (session().isExtenderView());
     EXPECT_EQ (panel->getWidth(), 1000);
     EXPECT_TRUE (panel->controlSection.isVisible());
-    EXPECT_EQ (store().getDeviceModel(), 156);
+    EXPECT_EQ (session().getView().deviceModel(), 156);
+    EXPECT_EQ (model(), 0x1C);
 
     // A click on the switch picture toggles.
     auto switchPoint = panel->getSwitchArea().getCentre();
@@ -89,10 +93,10 @@ TEST_F (EditorPanel, ViewSwitchByKeysAndByThePicture)
     };
 
     panel->mouseDown (event (switchPoint));
-    EXPECT_TRUE (extenderView);
+    EXPECT_TRUE (session().isExtenderView());
     EXPECT_EQ (panel->getWidth(), 786);
     panel->mouseDown (event (switchPoint));
-    EXPECT_FALSE (extenderView);
+    EXPECT_FALSE (session().isExtenderView());
 
     // Tips: over the switch, over the logo, gone when the mouse leaves.
     panel->mouseMove (event (switchPoint));
@@ -255,20 +259,20 @@ TEST_F (EditorPanel, AFieldReachedWithTabIsEditedWithTheKeys)
     // pick with the mouse hands the keys back to the picture, as the mode selector does.
     enterMode (modeUsrdefMcp);
     click (65);
-    const int before = (int) record (65)["value"];
+    const int before = record (65).value;
 
     panel->messageField.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     pumpMessages (5);
-    EXPECT_EQ ((int) record (65)["value"], before + 1);
+    EXPECT_EQ (record (65).value, before + 1);
     EXPECT_EQ (button (65)->getCaptionLabel()->getText(), "CC" + juce::String (before + 1));
 
     panel->messageField.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     pumpMessages (5);
-    EXPECT_EQ ((int) record (65)["value"], before + 2);
+    EXPECT_EQ (record (65).value, before + 2);
 
     EXPECT_TRUE (panel->undo_edit());
-    EXPECT_EQ ((int) record (65)["value"], before + 1);
+    EXPECT_EQ (record (65).value, before + 1);
     EXPECT_TRUE (panel->undo_edit());
-    EXPECT_EQ ((int) record (65)["value"], before);
+    EXPECT_EQ (record (65).value, before);
     EXPECT_EQ (selected()->getId(), 65);
 }

@@ -12,6 +12,7 @@
 #include "wire/MappingTransfer.h"
 #include "editor/DesktopOpen.h"
 #include "document/KeptState.h"
+#include "session/StateKeeper.h"
 
 #if ! JUCE_WINDOWS
  #include <csignal>
@@ -32,12 +33,11 @@ class KeptWork : public EditorTest
 protected:
     std::unique_ptr<ScopedVirtualUnit> virtualUnit;
     std::unique_ptr<StateKeeper> keeper;
-    std::unique_ptr<ControlMap> startMap;
     juce::File stateFolder;
 
     void SetUp() override
     {
-        StoreTest::SetUp();
+        MapTest::SetUp();
         stateFolder = tempFile ("state");
         KeptState::setFolder (stateFolder);
         virtualUnit = std::make_unique<ScopedVirtualUnit>();
@@ -48,25 +48,34 @@ protected:
     {
         panel.reset();
         keeper.reset();
-        startMap.reset();
         virtualUnit.reset();
         KeptState::setFolder (TestEnvironment::getSettingsFolder().getChildFile ("kept-state"));
-        StoreTest::TearDown();
+        MapTest::TearDown();
     }
 
-    // The order of a start of the program: the store, the default map made again, the
-    // keeper with the kept state, then the window's panel.
+    // The order of a start of the program: a new session, the keeper with the kept state,
+    // then the window's panel, which shows the keeper's notes (one from before it was
+    // there too).
     void start (bool restore)
     {
-        startMap = std::make_unique<ControlMap>();
-        keeper = std::make_unique<StateKeeper> (store());
+        keeper = std::make_unique<StateKeeper> (session());
 
         if (restore)
             keeper->restore();
 
-        store().setOutputDeviceName (virtualUnit->unit->getPortName());
-        panel = std::make_unique<ContentComponent>();
+        session().setPort (virtualUnit->unit->getPortName());
+        panel = std::make_unique<ContentComponent> (session());
         panel->setVisible (true);
+
+        keeper->onNote = [safe = juce::Component::SafePointer<ContentComponent> (panel.get())] (const juce::String& text)
+        {
+            if (safe != nullptr)
+                safe->show_state_note (text);
+        };
+
+        if (const auto note = keeper->takePendingNote(); note.isNotEmpty())
+            panel->show_state_note (note);
+
         panel->update_marks();
     }
 
@@ -76,8 +85,7 @@ protected:
         keeper->writeIfChanged();
         panel.reset();
         keeper.reset();
-        startMap.reset();
-        resetStoreForTest();
+        restartSession();
         start (restore);
     }
 
@@ -91,9 +99,10 @@ protected:
         return data;
     }
 
+    // What "Send Data" puts on the wire for the map and view shown.
     juce::MemoryBlock wire()
     {
-        return MappingTransfer::build (store().getCurrentMap(), store().getMode(), extenderView ? 161 : 156).toBytes();
+        return MappingTransfer::build (map(), session().getView().deviceModel()).toBytes();
     }
 
     void edit (int id, MapComboBox& field, int index)
@@ -123,7 +132,7 @@ protected:
     {
         std::array<juce::uint64, numControlModes> h {};
         for (int m = 0; m < numControlModes; ++m)
-            h[(size_t) m] = KeptState::hashOf (store().getModes().getChildWithProperty (MapIds::mode, modeKey (m)));
+            h[(size_t) m] = KeptState::hashOf (session().getMaps()[m]);
         return h;
     }
 
@@ -174,25 +183,28 @@ TEST_F (KeptWork, EveryModeComesBackAsSavedAndAsTheUnitGetsIt)
     }
 
     // The last mode, the extender view and the second jog page are what the user left.
-    press ('X');
-    ASSERT_TRUE (extenderView);
     enterMode (modeUsrdefMcp);
-    jogPage = 2;
+    click (76);
+    ASSERT_EQ (session().getJogPage(), 2);
+    press ('X');
+    ASSERT_TRUE (session().isExtenderView());
     const auto extenderPage2 = wire();
 
     restart();
 
-    EXPECT_EQ (store().getMode(), modeUsrdefMcp);
-    EXPECT_TRUE (extenderView);
-    EXPECT_EQ (jogPage, 2);
+    EXPECT_EQ (session().getMode(), modeUsrdefMcp);
+    EXPECT_TRUE (session().isExtenderView());
+    EXPECT_EQ (session().getJogPage(), 2);
     EXPECT_EQ (panel->getWidth(), 786);
     EXPECT_FALSE (panel->controlSection.isVisible());
     EXPECT_EQ (panel->modeSelector.getSelectedItemIndex(), 3);
     EXPECT_EQ (panel->protocolSelector.getSelectedItemIndex(), 0);
     EXPECT_TRUE (wire() == extenderPage2);
 
-    jogPage = 0;
+    // The page shown changes nothing the unit gets: the maps are compared on page 2.
     press ('M');
+    ASSERT_EQ (session().getJogPage(), 2);
+    EXPECT_TRUE (panel->controlSection.layerKey2->getToggleState());
 
     for (ControlMode m = 0; m < numControlModes; ++m)
     {
@@ -221,7 +233,7 @@ TEST_F (KeptWork, AStartWithoutTheKeptStateHasTheDefaultsAndLeavesTheFileAlone)
 
     restart (false);
     EXPECT_EQ (mapHashes(), defaults);
-    EXPECT_EQ (store().getMode(), modeMackie);
+    EXPECT_EQ (session().getMode(), modeMackie);
 
     restart (false);   // no change, no write
     juce::MemoryBlock after;
@@ -292,9 +304,9 @@ TEST_F (KeptWork, MarksFollowEditSaveUndoAndSend)
     EXPECT_TRUE (sendMarked());                                // the extender's header differs
     press ('M');
     EXPECT_FALSE (sendMarked());
-    store().setOutputDeviceName ("another port");
+    session().setPort ("another port");
     EXPECT_TRUE (sendMarked());                                // that unit got nothing
-    store().setOutputDeviceName (virtualUnit->unit->getPortName());
+    session().setPort (virtualUnit->unit->getPortName());
 
     enterMode (modeMackie);
     EXPECT_EQ (title(), appTitle);                             // each mode has its own file
@@ -372,7 +384,7 @@ TEST_F (KeptWork, AJogDirectionGivenTheNoteItsNumberNamesIsStillAnEdit)
     const auto defaultWire = wire();
     click (75);
     ASSERT_EQ (panel->controlSection.jogLeft->getId(), 86);
-    ASSERT_EQ ((int) record (86)["value"], 21);
+    ASSERT_EQ (record (86).value, 21);
     choose (panel->messageField, 21);
     ASSERT_TRUE (panel->messageField.getText().startsWith ("21)")) << panel->messageField.getText();
     const auto edited = wire();
@@ -445,7 +457,7 @@ TEST_F (KeptWork, AKeptStateThatFailsAnyCheckIsMovedAsideAndTheDefaultsUsed)
 
         restart();
         EXPECT_EQ (mapHashes(), defaults);
-        EXPECT_EQ (store().getMode(), modeMackie);
+        EXPECT_EQ (session().getMode(), modeMackie);
         EXPECT_FALSE (KeptState::getFile().exists());
 
         const auto aside = asideFiles();
@@ -461,7 +473,7 @@ TEST_F (KeptWork, AKeptStateThatFailsAnyCheckIsMovedAsideAndTheDefaultsUsed)
     // The next change writes a new kept state, which the start after reads.
     enterMode (modeUsrdefMcp);
     restart();
-    EXPECT_EQ (store().getMode(), modeUsrdefMcp);
+    EXPECT_EQ (session().getMode(), modeUsrdefMcp);
     EXPECT_EQ (panel->getNote(), "");
 }
 
@@ -489,7 +501,7 @@ TEST_F (KeptWork, AKeptMapWithFindingsComesBackAsALoadReadsIt)
         KeptState::getFile().replaceWithText (content);
 
         restart();
-        EXPECT_EQ (store().getMode(), modeUsrdefHui);
+        EXPECT_EQ (session().getMode(), modeUsrdefHui);
         EXPECT_TRUE (asideFiles().isEmpty());
         EXPECT_EQ (panel->getNote(), "");
         // The edited usrdef-hui map is back; only the mackie map the variant touched differs.

@@ -143,9 +143,9 @@ TEST_F (SmallThings, JogCaptionsAndFieldTextsFitUncut)
 
         for (int page = 0; page < 3; ++page)
         {
-            if (jogPage != page)
-                click (page == 0 ? (jogPage == 1 ? 75 : 76) : 74 + page);
-            ASSERT_EQ (jogPage, page);
+            if (session().getJogPage() != page)
+                click (page == 0 ? (session().getJogPage() == 1 ? 75 : 76) : 74 + page);
+            ASSERT_EQ (session().getJogPage(), page);
 
             for (auto* jog : { cs.jogLeft, cs.jogRight })
             {
