@@ -267,6 +267,14 @@ namespace
                 r.sentValue = -1;
             }
 
+            // "null" is a message only the fader touch keys can be given: on any other
+            // control it is a note.
+            if (mode == modeUsrdefMcp && r.type == typeNull && ! (id >= 41 && id <= 48))
+            {
+                findings.add (who + "type 'null' is for the fader touch keys only, read as note");
+                r.type = typeNote;
+            }
+
             if (mode != modeUsrdefHui)
                 continue;
 

@@ -4,37 +4,16 @@
 #include "wire/Captions.h"
 #include "document/KeptState.h"
 
-#if LAYRA_HAVE_ASSETS
- #include "LayraAssets.h"
-#endif
 
 //==============================================================================
 ContentComponent::ContentComponent (EditingSession& s)
     : modeSelector (s.getMode()), protocolSelector (s.getMode()), session (s)
 {
-    mouseX = mouseY = 0.0f;
-    logoHover = false;
-    switchHover = false;
-
-   #if LAYRA_HAVE_ASSETS
-    // The pictures are decoded when first drawn, at the screen's scale.
-    using namespace LayraAssets;
-   #if ! LAYRA_HAVE_2X_ASSETS
-    const char* background_mplus_2x_png = nullptr, * background_xplus_2x_png = nullptr;
-    const char* switch_mplus_2x_png = nullptr, * switch_xplus_2x_png = nullptr;
-    const int background_mplus_2x_pngSize = 0, background_xplus_2x_pngSize = 0, switch_mplus_2x_pngSize = 0, switch_xplus_2x_pngSize = 0;
-   #endif
-    mainBackground = background_picture (false);
-    extenderBackground = background_picture (true);
-    mainSwitch = PanelPicture (430, 40, switch_mplus_png, switch_mplus_pngSize, switch_mplus_2x_png, switch_mplus_2x_pngSize);
-    extenderSwitch = PanelPicture (430, 40, switch_xplus_png, switch_xplus_pngSize, switch_xplus_2x_png, switch_xplus_2x_pngSize);
-    // The logo is drawn at half its size: it is its own 2x picture.
-    logo = PanelPicture (78, 25, nullptr, 0, logo_png, logo_pngSize);
-   #endif
     setLookAndFeel (&lookAndFeel);
 
-    addAndMakeVisible (mixerSection);
-    addAndMakeVisible (controlSection);
+    addAndMakeVisible (unit);
+    unit.onSwitch = [this] { set_view (! session.isExtenderView()); };
+    unit.onLogo = [this] { show_about(); };
 
     for (auto* label : { &protocolLabel, &modeLabel, &messageLabel, &typeLabel, &channelLabel, &rotationLabel })
     {
@@ -127,7 +106,6 @@ ContentComponent::ContentComponent (EditingSession& s)
 
     // The panel's keys (X, M, R, F1) work before any control has been clicked.
     setWantsKeyboardFocus (true);
-    controlSection.setVisible (! session.isExtenderView());
     setSize (session.isExtenderView() ? 786 : 1000, 576);
     show_page_key();
 
@@ -156,63 +134,10 @@ ContentComponent::~ContentComponent()
 }
 
 //==============================================================================
-juce::Rectangle<int> ContentComponent::getSwitchArea() const
-{
-    const int w = 430, h = 40;
-    return { 416 - w / 2, 24, w, h };
-}
-
-juce::Rectangle<int> ContentComponent::getLogoArea() const
-{
-    return { 34, 24, 78, 25 };
-}
-
-void ContentComponent::paintBackdrop (juce::Graphics& g, bool extender) const
-{
-    g.fillAll (juce::Colour (0xffeeeeee));
-
-    // The frame encloses the unit: the extender's body reaches to 780, so its frame ends
-    // nearer the window's edge.
-    const float frameRight = extender ? (float) getWidth() - 2.0f : (float) getWidth() - 12.0f;
-    const juce::Rectangle<float> frame (12.0f, 12.0f, frameRight - 12.0f, 455.0f);
-    g.setColour (juce::Colour (0xffc8c8c8));
-    g.fillRoundedRectangle (frame, 15.0f);
-    g.setColour (juce::Colour (0xffbbbbbb));
-    g.drawRoundedRectangle (frame, 15.0f, 2.0f);
-}
-
 void ContentComponent::paint (juce::Graphics& g)
 {
-    paintBackdrop (g, session.isExtenderView());
-
-    (session.isExtenderView() ? extenderBackground : mainBackground).draw (g, 0.0f, 0.0f);
-    logo.draw (g, (float) getLogoArea().getX(), (float) getLogoArea().getY());
-    (session.isExtenderView() ? extenderSwitch : mainSwitch).draw (g, (float) getSwitchArea().getX(), (float) getSwitchArea().getY());
-
-    const float tipHeight = 20.0f;
-    juce::String tip;
-    float tipWidth = 0.0f;
-
-    if (switchHover)
-    {
-        tip = "Zantor M+ <=> Zantor X+";
-        tipWidth = 185.0f;
-    }
-    else if (logoHover)
-    {
-        tip = "About..";
-        tipWidth = 51.8f;
-    }
-
-    if (tip.isNotEmpty())
-    {
-        const juce::Rectangle<float> box (mouseX, mouseY - 10.0f, tipWidth, tipHeight);
-        g.setColour (juce::Colour (0xdfffffff));
-        g.fillRoundedRectangle (box, 5.0f);
-        g.setColour (juce::Colours::black);
-        g.drawText (tip, juce::Rectangle<int> ((int) box.getX(), (int) box.getY(), (int) box.getWidth(), (int) box.getHeight()),
-                    juce::Justification::centred, true);
-    }
+    // Below the unit's picture (which paints the panel's fill over the whole panel).
+    g.fillAll (juce::Colour (0xffeeeeee));
 }
 
 void ContentComponent::parentHierarchyChanged()
@@ -229,15 +154,7 @@ void ContentComponent::parentHierarchyChanged()
 void ContentComponent::resized()
 {
     const int h = getHeight();
-
-    // The unit's pictures keep the frame under them: a new size redraws it (and only a new
-    // size: setting the backdrop drops what the pictures have packed).
-    if (getLocalBounds() != backdropSize)
-    {
-        backdropSize = getLocalBounds();
-        mainBackground.setBackdrop ([this] (juce::Graphics& g) { paintBackdrop (g, false); });
-        extenderBackground.setBackdrop ([this] (juce::Graphics& g) { paintBackdrop (g, true); });
-    }
+    unit.setBounds (getLocalBounds());
 
     protocolSelector.setBounds (50, h - 95, 110, 22);
     modeSelector.setBounds (168, h - 95, 140, 22);
@@ -264,52 +181,15 @@ void ContentComponent::resized()
     learnButton.setBounds (firmwareButton.getRight() + 10, h - 30, 64, 23);
     learnNote.setBounds (316, h - 107, 460, 28);
 
-    mixerSection.setBounds (0, 64, 786, 500);
-
-    if (! session.isExtenderView())
-        controlSection.setBounds (786, 22, 450, h);
 }
 
 //==============================================================================
-void ContentComponent::mouseMove (const juce::MouseEvent& e)
-{
-    mouseX = e.position.x;
-    mouseY = e.position.y;
-    switchHover = getSwitchArea().toFloat().contains (e.position);
-    logoHover = getLogoArea().toFloat().contains (e.position);
-    repaint();
-}
-
-void ContentComponent::mouseExit (const juce::MouseEvent&)
-{
-    switchHover = false;
-    logoHover = false;
-    repaint();
-}
-
-void ContentComponent::mouseDown (const juce::MouseEvent& e)
-{
-    const auto position = e.getPosition();
-
-    if (getSwitchArea().contains (position))
-    {
-        set_view (! session.isExtenderView());
-        repaint();
-    }
-    else if (getLogoArea().contains (position))
-    {
-        logoHover = false;
-        repaint();
-        show_about();
-    }
-}
-
 void ContentComponent::set_view (bool extender)
 {
     // A selected control the new view does not show is no longer edited.
     const bool wasSelected = session.getSelectedId() >= 0;
     session.setView (extender);
-    controlSection.setVisible (! extender);
+    unit.show (session);
 
     if (wasSelected && session.getSelectedId() < 0)
         clear_selection();
@@ -374,8 +254,7 @@ void ContentComponent::show_page_key()
 
 void ContentComponent::show_captions()
 {
-    mixerSection.show (session);
-    controlSection.show (session);
+    unit.show (session);
 }
 
 void ContentComponent::stabilize_controls()

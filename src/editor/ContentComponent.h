@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PanelLookAndFeel.h"
-#include "PanelPicture.h"
+#include "UnitPicture.h"
 #include "session/EditingSession.h"
 #include "ports/MidiPorts.h"
 
@@ -32,11 +32,8 @@ public:
 
     void paint (juce::Graphics&) override;
     // The panel under the unit's picture: its fill and the frame around the unit.
-    void paintBackdrop (juce::Graphics&, bool extender) const;
+    void paintBackdrop (juce::Graphics& g, bool extender) const { unit.paintBackdrop (g, extender); }
     void resized() override;
-    void mouseMove (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
     void paintOverChildren (juce::Graphics&) override;
     void globalFocusChanged (juce::Component*) override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -77,12 +74,7 @@ public:
     // as HTML or PNG and opens it with the desktop's program for it.
     void print_sheet();
     // The unit as the panel draws it, with no control selected and no tip, at a scale.
-    juce::Image draw_unit_picture (float scale);
-    // A panel made to be drawn once (a sheet) draws the unit's pictures whole over the
-    // frame instead of keeping them flattened: the same pixels, less work. The background
-    // may come decoded for the scale already (decoded elsewhere meanwhile).
-    void draw_pictures_whole (float scale = 1.0f, const juce::Image& decodedBackground = {});
-    static PanelPicture background_picture (bool extender);
+    juce::Image draw_unit_picture (float scale) { return unit.drawUnit (scale); }
     // The marks of what is not kept elsewhere: the window title names the current mode's
     // file and marks unsaved changes; a dot on "Send Data" marks a map the connected unit
     // has not received. Brought up to date a few times a second, and at once here.
@@ -108,8 +100,8 @@ public:
     void show_page_key();
 
     // The areas of the view switch and the logo.
-    juce::Rectangle<int> getSwitchArea() const;
-    juce::Rectangle<int> getLogoArea() const;
+    juce::Rectangle<int> getSwitchArea() const { return unit.getSwitchArea(); }
+    juce::Rectangle<int> getLogoArea() const { return unit.getLogoArea(); }
 
     // Children, reachable for the tests and the window.
     juce::Label protocolLabel, modeLabel, messageLabel, typeLabel, channelLabel, rotationLabel;
@@ -117,12 +109,14 @@ public:
     CtPtclComboBox protocolSelector;
     MapComboBox messageField, channelField, typeField, rotationField;
     CommandButton saveButton, loadButton, sendButton, firmwareButton, connectButton;
-    MixerSection mixerSection;
-    ControlSection controlSection;
+    // The unit's picture with its two overlay views, under everything else.
+    UnitPicture unit;
+    MixerSection& mixerSection = unit.mixerSection;
+    ControlSection& controlSection = unit.controlSection;
 
-    bool isSwitchHovered() const noexcept { return switchHover; }
-    bool isLogoHovered() const noexcept { return logoHover; }
-    const PanelPicture& getBackgroundPicture (bool extender) const { return extender ? extenderBackground : mainBackground; }
+    bool isSwitchHovered() const noexcept { return unit.isSwitchHovered(); }
+    bool isLogoHovered() const noexcept { return unit.isLogoHovered(); }
+    const PanelPicture& getBackgroundPicture (bool extender) const { return unit.getBackgroundPicture (extender); }
 
 private:
     EditingSession& session;
@@ -173,12 +167,6 @@ private:
     void on_load_file();
     void on_firmware_upgrade();
 
-    PanelPicture mainBackground, extenderBackground, mainSwitch, extenderSwitch, logo;
-    juce::Rectangle<int> backdropSize; // the size the pictures' backdrops were set for
-
-    bool switchHover = false;
-    bool logoHover = false;
-    float mouseX = 0.0f, mouseY = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentComponent)
 };

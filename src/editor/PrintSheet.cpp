@@ -5,7 +5,6 @@
 #include "DesktopOpen.h"
 #include "SheetPicture.h"
 #include "PictureMemory.h"
-#include "LayraAssets.h"
 #include "panels/UserDialogs.h"
 
 #include "wire/MapSheet.h"
@@ -30,67 +29,6 @@ namespace
                    .replaceCharacter (' ', '-');
         return name + ".html";
     }
-}
-
-PanelPicture ContentComponent::background_picture (bool extender)
-{
-    return extender ? PanelPicture (1000, 600, LayraAssets::background_xplus_png, LayraAssets::background_xplus_pngSize, LayraAssets::background_xplus_2x_png, LayraAssets::background_xplus_2x_pngSize)
-                    : PanelPicture (1000, 600, LayraAssets::background_mplus_png, LayraAssets::background_mplus_pngSize, LayraAssets::background_mplus_2x_png, LayraAssets::background_mplus_2x_pngSize);
-}
-
-void ContentComponent::draw_pictures_whole (float scale, const juce::Image& decodedBackground)
-{
-    mainBackground.setKeptFlattened (false);
-    extenderBackground.setKeptFlattened (false);
-
-    if (decodedBackground.isValid())
-        (session.isExtenderView() ? extenderBackground : mainBackground).adoptDecoded (scale, decodedBackground);
-}
-
-juce::Image ContentComponent::draw_unit_picture (float scale)
-{
-    // What the user has selected stays selected; the sheet shows none of it, only the key
-    // of the jog page.
-    std::vector<MappableButton*> lit;
-
-    for (auto* section : { static_cast<juce::Component*> (&mixerSection), static_cast<juce::Component*> (&controlSection) })
-        for (auto* child : section->getChildren())
-            if (auto* b = dynamic_cast<MappableButton*> (child); b != nullptr && b->getToggleState())
-                lit.push_back (b);
-
-    deselect_all_controls();
-    show_page_key();
-
-    const bool tipOverSwitch = switchHover, tipOverLogo = logoHover;
-    switchHover = logoHover = false;
-
-    // As the toolkit's snapshot of a component draws it, into a picture in large pages.
-    juce::Image image;
-    const auto area = SheetPicture::unitArea (session.isExtenderView()).getIntersection (getLocalBounds());
-
-    if (! area.isEmpty())
-    {
-        const auto w = juce::roundToInt (scale * (float) area.getWidth());
-        const auto h = juce::roundToInt (scale * (float) area.getHeight());
-        image = PictureMemory::makeLarge (isOpaque() ? juce::Image::RGB : juce::Image::ARGB, w, h, true);
-
-        juce::Graphics g (image);
-
-        if (w != getWidth() || h != getHeight())
-            g.addTransform (juce::AffineTransform::scale ((float) w / (float) area.getWidth(), (float) h / (float) area.getHeight()));
-
-        g.setOrigin (-area.getPosition());
-        paintEntireComponent (g, true);
-    }
-
-    switchHover = tipOverSwitch;
-    logoHover = tipOverLogo;
-    deselect_all_controls();
-
-    for (auto* b : lit)
-        b->setToggleState (true, juce::dontSendNotification);
-
-    return image;
 }
 
 void ContentComponent::print_sheet()
@@ -118,7 +56,7 @@ void ContentComponent::print_sheet()
 
     if (file.hasFileExtension ("png"))
     {
-        content = SheetPicture::toPng (draw_unit_picture (pngPictureScale));
+        content = SheetPicture::toPng (SheetPicture::draw (map, extender, session.getJogPage(), pngPictureScale));
     }
     else
     {
@@ -133,7 +71,7 @@ void ContentComponent::print_sheet()
         page.date = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M");
         page.extender = extender;
         page.jogPage = session.getJogPage();
-        page.picture = SheetPicture::toPng (draw_unit_picture (htmlPictureScale));
+        page.picture = SheetPicture::toPng (SheetPicture::draw (map, extender, session.getJogPage(), htmlPictureScale));
         page.pictureWidth = SheetPicture::unitArea (extender).getWidth();
         page.pictureHeight = SheetPicture::unitArea (extender).getHeight();
 

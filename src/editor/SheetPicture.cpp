@@ -1,6 +1,6 @@
 #include "SheetPicture.h"
 
-#include "ContentComponent.h"
+#include "UnitPicture.h"
 #include "PanelLookAndFeel.h"
 
 #include <array>
@@ -40,8 +40,7 @@ namespace SheetPicture
 {
     juce::Rectangle<int> unitArea (bool extender)
     {
-        // The frame runs from 12 to 467 and every caption lies inside it; the labels of the selectors start right below.
-        return { 0, 0, extender ? 786 : 1000, 467 };
+        return UnitPicture::unitArea (extender);
     }
 
     juce::Image draw (const Map& map, bool extender, int page, float scale)
@@ -55,18 +54,15 @@ namespace SheetPicture
         view.jogPage = extender ? 0 : page;
         EditingSession session (maps, view);
 
-        // The unit's picture is decoded while the panel is made.
-        const auto background = ContentComponent::background_picture (extender);
+        // The unit's artwork is decoded while the picture is made.
+        const auto background = UnitPicture::backgroundPicture (extender);
         auto decoding = std::async (std::launch::async, [&background, scale] { return background.decodeFor (scale); });
 
-        juce::Image image;
-        {
-            ContentComponent panel (session);
-            panel.draw_pictures_whole (scale, decoding.get());
-            image = panel.draw_unit_picture (scale);
-        }
-
-        return image;
+        UnitPicture picture;
+        picture.setSize (extender ? 786 : 1000, 576);
+        picture.show (session);
+        picture.drawPicturesWhole (scale, decoding.get());
+        return picture.drawUnit (scale);
     }
 
     void lookForNoSystemFonts (const juce::File& folder)

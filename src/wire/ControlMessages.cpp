@@ -1,4 +1,5 @@
 #include "ControlMessages.h"
+#include "MessageWords.h"
 
 #include <algorithm>
 
@@ -80,7 +81,8 @@ std::vector<int> ControlMessages::matchAll (juce::uint8 status, juce::uint8 data
             found.push_back (id);
     };
 
-    lastText = describe (juce::MidiMessage (status, data1, data2));
+    const juce::uint8 bytes[] = { status, data1, data2 };
+    lastText = MessageWords::ofMessage (bytes, 3);
 
     if (hui)
     {
@@ -98,8 +100,7 @@ std::vector<int> ControlMessages::matchAll (juce::uint8 status, juce::uint8 data
             const int zone = pendingZone;
 
             if (zone >= 0)
-                lastText = "HUI zone " + juce::String (zone) + ", port " + juce::String (data2 & 0x0F)
-                           + ((data2 & 0x40) != 0 ? ", press" : ", release");
+                lastText = MessageWords::ofHuiSwitch (zone, data2);
 
             // The whole port byte first: the jog wheel's two directions differ only in its
             // 0x40 bit. A button is found by its port on press and on release.
@@ -159,56 +160,18 @@ std::vector<int> ControlMessages::matchAll (juce::uint8 status, juce::uint8 data
     return shownPageFirst (found, page);
 }
 
-namespace
-{
-    juce::String describeMcp (int status, int data1)
-    {
-        const juce::String channel = ", channel " + juce::String ((status & 0x0F) + 1);
-        const juce::String number (data1);
-
-        switch (status & 0xF0)
-        {
-            case 0x80:
-            case 0x90: return "Note " + number + channel;
-            case 0xA0: return "Aftertouch, note " + number + channel;
-            case 0xB0: return "CC " + number + channel;
-            case 0xC0: return "Program change " + number + channel;
-            case 0xD0: return "Channel pressure " + number + channel;
-            case 0xE0: return "Pitch bend" + channel;
-            default:   return "System message " + juce::String (status);
-        }
-    }
-}
-
 juce::String ControlMessages::describeControl (int id) const
 {
     for (auto& e : entries)
-    {
-        if (e.id != id)
-            continue;
-
-        const auto& r = e.record;
-
-        if (! hui)
-            return describeMcp (r[1], r[2]);
-
-        if (r[2] == 0x0F)
-            return "HUI zone " + juce::String (r[3]) + ", port " + juce::String (r[5] & 0x0F);
-
-        return "HUI controller " + juce::String (r[2]);
-    }
+        if (e.id == id)
+            return MessageWords::ofRecord (hui ? modeUsrdefHui : modeUsrdefMcp, id, e.record, isKnobControl (id) || ((id == 73 || id == 74) && page == 0));
 
     return {};
 }
 
 juce::String ControlMessages::describe (const juce::MidiMessage& message)
 {
-    const auto* data = message.getRawData();
-
-    if (message.getRawDataSize() < 1)
-        return {};
-
-    return describeMcp (data[0], message.getRawDataSize() > 1 ? data[1] : 0);
+    return MessageWords::ofMessage (message.getRawData(), message.getRawDataSize());
 }
 
 juce::String describeControlMessage (const Map& map, int id)

@@ -29,12 +29,12 @@ public:
     // does (or a HUI zone is waiting for its port).
     std::vector<int> matchAll (juce::uint8 status, juce::uint8 data1, juce::uint8 data2);
 
-    // "Note 18, channel 1", "CC 7, channel 2", "Pitch bend, channel 9", "HUI zone 4, port 3",
-    // "HUI controller 70"; empty for a control without a message of its own.
+    // What a control sends, in the words of the sheet (MessageWords.h); empty for a
+    // control without a message of its own.
     juce::String describeControl (int id) const;
 
-    // An incoming message as the same kind of text, in words and decimal numbers ("CC 7,
-    // channel 1", "Program change 5, channel 1").
+    // An incoming message in the same words ("CC 7, channel 1, value 64", "Program change
+    // 5, channel 1").
     static juce::String describe (const juce::MidiMessage& message);
 
     // The last message given to match, as describe says it; a HUI port message names the

@@ -1,6 +1,7 @@
 #include "MapSheet.h"
 
 #include "Captions.h"
+#include "MessageWords.h"
 
 namespace
 {
@@ -14,66 +15,13 @@ namespace
         return capitalised (controlPlaceName (id));
     }
 
-    juce::String channelWords (int status)
-    {
-        return "channel " + juce::String ((status & 0x0F) + 1);
-    }
-
-    juce::String mcpWords (const TransferRecord& r, bool encoder)
-    {
-        switch (r[0])
-        {
-            case 0:
-                return "No message";
-
-            case nibbleNote:
-                return "Note " + juce::String (r[2]) + " (" + noteName (r[2]).trim() + "), " + channelWords (r[1])
-                       + ", velocity " + juce::String (r[3]);
-
-            case nibbleCC:
-            {
-                auto words = "CC " + juce::String (r[2]) + ", " + channelWords (r[1]);
-
-                if (! encoder)
-                    return words + ", value " + juce::String (r[3]);
-
-                if (r[3] == 64)  return words + ", Incremental rotation";
-                if (r[3] == 127) return words + ", Numerical rotation";
-                return words + ", rotation value " + juce::String (r[3]);
-            }
-
-            case nibblePitch:
-                return "Pitch bend, " + channelWords (r[1]);
-
-            default:
-                return "Unknown message type " + juce::String (r[0]);
-        }
-    }
-
-    // jogWheel: the record of the turning wheel (its page-0 slots), whose two directions
-    // share zone 13 and differ in the value.
-    juce::String huiWords (bool jogWheel, const TransferRecord& r)
-    {
-        if (r[2] == 0x0F)
-        {
-            if (jogWheel)
-                return "HUI jog wheel, zone " + juce::String (r[3]) + ", " + ((r[5] & 0x40) != 0 ? "forward" : "back");
-
-            return "HUI zone " + juce::String (r[3]) + ", port " + juce::String (r[5] & 0x0F);
-        }
-
-        if (r[2] >= 0x40 && r[2] <= 0x4F && r[3] == 0x40)
-            return "HUI V-pot " + juce::String (r[2] - 0x40 + 1) + ", CC " + juce::String (r[2]);
-
-        return "HUI fader " + juce::String (r[2] + 1) + ", CC " + juce::String (r[2]) + " and " + juce::String (r[4]);
-    }
 }
 
 namespace MapSheet
 {
     juce::String wordsOfTransfer (ControlMode mode, int id, const TransferRecord& record, bool encoder)
     {
-        return isHuiMode (mode) ? huiWords (encoder && (id == 73 || id == 74), record) : mcpWords (record, encoder);
+        return MessageWords::ofRecord (mode, id, record, encoder);
     }
 
     juce::String wordsOf (const Map& map, const MappingTransfer& transfer, int id, int jogPage)
