@@ -55,7 +55,7 @@ namespace
             controls[72] = { 73, "cc", 1, 60, 127 };    // jog wheel: numerical rotation
             controls[85] = { 86, "note", 1, 50, 127 };  // page 1, left
             controls[88] = { 89, "cc", 4, 90, 127 };    // page 2, right
-            controls[77] = { 78, "null", 1, 0, 0 };     // fader 2: nothing
+            controls[41] = { 42, "null", 1, 105, 127 }; // fader 2's touch key: nothing
             writeMapFile (file, "usrdef-mcp", controls);
             return;
         }
@@ -292,7 +292,7 @@ TEST_F (Sheet, RowsNamePlacesAndMessagesInWords)
         { 18, "Strip 2 mute", " C(-1)", "Note 0 (C(-1)), channel 1, velocity 127" },
         { 65, "Strip 1 knob", "CC30", "CC 30, channel 2, Numerical rotation" },
         { 66, "Strip 2 knob", "CC17", "CC 17, channel 1, Incremental rotation" },
-        { 78, "Strip 2 fader", "", "No message" },
+        { 42, "Strip 2 fader touch", "", "No message" },
         { 85, "Master fader", "PB.9", "Pitch bend, channel 9" },
         { 25, "Strip 1 select", " C(1)", "Note 24 (C(1)), channel 1, velocity 127" },
         { 73, "Jog wheel left", "CC60", "CC 60, channel 1, Numerical rotation" },
@@ -386,6 +386,26 @@ TEST_F (Sheet, CommandSaysWhatIsWrongWithItsArguments)
 class PrintSheet : public EditorTest
 {
 protected:
+    // The pixels of two pictures of one size whose colours differ by more than `tolerance`
+    // in a channel.
+    static int differingPixels (const juce::Image& a, const juce::Image& b, int tolerance = 0)
+    {
+        if (a.getBounds() != b.getBounds())
+            return -1;
+
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                const auto off = [] (juce::uint8 u, juce::uint8 v) { return std::abs ((int) u - (int) v); };
+                differing += juce::jmax (off (p.getRed(), q.getRed()), off (p.getGreen(), q.getGreen()),
+                                         off (p.getBlue(), q.getBlue()), off (p.getAlpha(), q.getAlpha())) > tolerance ? 1 : 0;
+            }
+
+        return differing;
+    }
+
     std::vector<juce::File> opened;
     juce::Result openResult = juce::Result::ok();
 
@@ -413,6 +433,11 @@ TEST_F (PrintSheet, CtrlPSavesWhatThePanelShowsAndOpensIt)
     click (75);
     click (20);
 
+    // A click made by the program leaves the key drawn pressed until the pointer moves; the
+    // user's pointer has moved on by the time they print.
+    button (75)->setState (juce::Button::buttonNormal);
+    button (20)->setState (juce::Button::buttonNormal);
+
     auto folder = tempFile ("sheets");
     folder.createDirectory();
     dialogs->fileToSave = folder.getChildFile ("mine.png");
@@ -427,12 +452,24 @@ TEST_F (PrintSheet, CtrlPSavesWhatThePanelShowsAndOpensIt)
     ASSERT_EQ (opened.size(), 1u);
     EXPECT_EQ (opened[0], folder.getChildFile ("mine.png"));
     const auto drawn = juce::ImageFileFormat::loadFrom (opened[0]);
-    const auto own = panel->draw_unit_picture (3.0f);
-    ASSERT_EQ (drawn.getBounds(), own.getBounds());
     EXPECT_EQ (drawn.getWidth(), 3000);
-    for (int y = 0; y < own.getHeight(); y += 7)
-        for (int x = 0; x < own.getWidth(); x += 5)
-            ASSERT_EQ (drawn.getPixelAt (x, y).getARGB(), own.getPixelAt (x, y).getARGB()) << x << "," << y;
+
+    // One painter: the picture is the session's map in the view and on the page the panel
+    // shows, as layra-cli sheet draws it, pixel for pixel.
+    const auto sheet = SheetPicture::draw (map(), session().isExtenderView(), session().getJogPage(), 3.0f);
+    ASSERT_EQ (drawn.getBounds(), sheet.getBounds());
+    EXPECT_EQ (differingPixels (drawn, sheet), 0);
+
+    // It shows what the panel shows: at the scales the panel is drawn at on a screen (1 and
+    // 2) the same painter draws the panel's own pixels exactly. (At three times, a scale no
+    // screen uses, the panel's kept picture would show the seams of its bands; the sheet's
+    // artwork is drawn whole.)
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        EXPECT_EQ (differingPixels (panel->draw_unit_picture (scale),
+                                    SheetPicture::draw (map(), session().isExtenderView(), session().getJogPage(), scale)), 0);
+    }
 
     // The selection and the page stay as they were.
     EXPECT_EQ (panel->find_selected_control(), button (20));

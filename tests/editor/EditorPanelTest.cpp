@@ -12,9 +12,11 @@ TEST_F (EditorPanel, ChildrenAndLayout)
     EXPECT_EQ (p.getWidth(), 1000);
     EXPECT_EQ (p.getHeight(), 576);
 
-    // The two views come first, below everything added later.
-    EXPECT_EQ (p.getChildComponent (0), &p.mixerSection);
-    EXPECT_EQ (p.getChildComponent (1), &p.controlSection);
+    // The unit's picture with its two views comes first, below everything added later.
+    EXPECT_EQ (p.getChildComponent (0), &p.unit);
+    EXPECT_EQ (p.unit.getBounds(), p.getLocalBounds());
+    EXPECT_EQ (p.unit.getIndexOfChildComponent (&p.mixerSection), 0);
+    EXPECT_EQ (p.unit.getIndexOfChildComponent (&p.controlSection), 1);
 
     struct Row { juce::Component* c; juce::Rectangle<int> bounds; };
     const Row rows[] = {
@@ -89,31 +91,33 @@ TEST_F (EditorPanel, ViewSwitchByKeysAndByThePicture)
     auto event = [&] (juce::Point<int> pos)
     {
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos.toFloat(), {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 panel.get(), panel.get(), juce::Time::getCurrentTime(), pos.toFloat(), juce::Time::getCurrentTime(), 1, false);
+                                 &panel->unit, &panel->unit, juce::Time::getCurrentTime(), pos.toFloat(), juce::Time::getCurrentTime(), 1, false);
     };
 
-    panel->mouseDown (event (switchPoint));
+    // The picture of the unit takes the pointer over the switch and the logo.
+    auto& unit = panel->unit;
+    unit.mouseDown (event (switchPoint));
     EXPECT_TRUE (session().isExtenderView());
     EXPECT_EQ (panel->getWidth(), 786);
-    panel->mouseDown (event (switchPoint));
+    unit.mouseDown (event (switchPoint));
     EXPECT_FALSE (session().isExtenderView());
 
     // Tips: over the switch, over the logo, gone when the mouse leaves.
-    panel->mouseMove (event (switchPoint));
+    unit.mouseMove (event (switchPoint));
     EXPECT_TRUE (panel->isSwitchHovered());
     auto image = panel->createComponentSnapshot ({ switchPoint.x, switchPoint.y - 10, 185, 20 }, false);
     EXPECT_NE (image.getPixelAt (2, 10), juce::Colour());
 
-    panel->mouseMove (event (panel->getLogoArea().getCentre()));
+    unit.mouseMove (event (panel->getLogoArea().getCentre()));
     EXPECT_FALSE (panel->isSwitchHovered());
     EXPECT_TRUE (panel->isLogoHovered());
 
-    panel->mouseExit (event ({ 500, 500 }));
+    unit.mouseExit (event ({ 500, 500 }));
     EXPECT_FALSE (panel->isLogoHovered());
     EXPECT_FALSE (panel->isSwitchHovered());
 
     // A click on the logo opens the About dialog.
-    panel->mouseDown (event (panel->getLogoArea().getCentre()));
+    unit.mouseDown (event (panel->getLogoArea().getCentre()));
     ASSERT_NE (dialogs->last(), nullptr);
     EXPECT_EQ (dialogs->last()->kind, "async dialog");
     EXPECT_EQ (dialogs->last()->title, "About Zantor M+/X+ Layra");

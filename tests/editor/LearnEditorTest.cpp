@@ -58,7 +58,7 @@ TEST_F (LearnInEditor, ATouchedControlIsSelectedAndTheMapStaysAsItWas)
     EXPECT_EQ (panel->find_selected_control()->getId(), 78);
 
     touch (juce::MidiMessage::controllerEvent (1, 7, 1));
-    EXPECT_EQ (panel->getLearnNote(), "Not mapped: CC 7, channel 1");
+    EXPECT_EQ (panel->getLearnNote(), "Not mapped: CC 7, channel 1, value 1");
     EXPECT_EQ (panel->find_selected_control()->getId(), 78);       // the selection stays
 
     EXPECT_TRUE (session().getMaps() == mapsBefore);
@@ -100,5 +100,5 @@ TEST_F (LearnInEditor, AJogDirectionOfAnotherPageShowsItsPage)
     touch (juce::MidiMessage::noteOn (1, 16, (juce::uint8) 127));
     EXPECT_EQ (selected()->getId(), 17);
     EXPECT_FALSE (cs.layerKey2->getToggleState());
-    EXPECT_EQ (panel->getLearnNote(), "Note 16, channel 1: another control sends the same message (strip 1 solo)");
+    EXPECT_EQ (panel->getLearnNote(), "Note 16 (E(0)), channel 1, velocity 127: another control sends the same message (strip 1 solo)");
 }
