@@ -12,6 +12,8 @@
 #include "wire/MappingTransfer.h"
 #include "editor/DesktopOpen.h"
 #include "document/KeptState.h"
+#include "document/SettingsFile.h"
+#include "document/SettingsLocation.h"
 #include "session/StateKeeper.h"
 
 #if ! JUCE_WINDOWS
@@ -136,6 +138,33 @@ protected:
         return h;
     }
 
+    // A kept text with the map's file named as @MAP@, the lines of its <mode-file> elements
+    // joined (where a line breaks depends on the length of the file's name).
+    static juce::MemoryBlock withFileNamed (const juce::String& text, const juce::File& map)
+    {
+        auto t = text.replace ("\"" + map.getFullPathName() + "\"", "\"@MAP@\"");
+        juce::String out;
+
+        for (int i = 0;;)
+        {
+            const int from = t.indexOf (i, "<mode-file ");
+            if (from < 0)
+            {
+                out << t.substring (i);
+                break;
+            }
+
+            const int to = t.indexOf (from, "/>") + 2;
+            juce::StringArray words;
+            words.addTokens (t.substring (from, to), " \r\n", "\"");
+            words.removeEmptyStrings();
+            out << t.substring (i, from) << words.joinIntoString (" ");
+            i = to;
+        }
+
+        return { out.toRawUTF8(), out.getNumBytesAsUTF8() };
+    }
+
     juce::Array<juce::File> asideFiles() const
     {
         return stateFolder.findChildFiles (juce::File::findFiles, false, "state.xml.bad-*");
@@ -217,6 +246,64 @@ TEST_F (KeptWork, EveryModeComesBackAsSavedAndAsTheUnitGetsIt)
     // Restored work is no step of the history: there is nothing to undo yet.
     for (ControlMode m = 0; m < numControlModes; ++m)
         EXPECT_FALSE (panel->getEditHistory().canUndo (m));
+}
+
+// The kept file and the shared settings file, byte for byte as the program has always
+// written them: a map opened from a file, its first knob given the next message, the
+// extender view, quit. (The golden files were written by the editor before its maps became
+// a value of the session; the kept file names the map's file where it says @MAP@.)
+TEST_F (KeptWork, TheKeptFileAndTheSettingsFileAreWrittenByteForByteAsBefore)
+{
+    const auto data = juce::File (LAYRA_TEST_DATA_DIR).getChildFile ("kept");
+
+    for (const auto mode : { modeUsrdefMcp, modeUsrdefHui })
+    {
+        SCOPED_TRACE (modeKey (mode).toStdString());
+        restart (false);
+        stateFolder.deleteRecursively();
+
+        auto map = tempFile (modeKey (mode) + ".layra");
+        if (mode == modeUsrdefHui)
+            ASSERT_TRUE (data.getChildFile ("usrdef-hui-edited.layra").copyFileTo (map));
+        else
+            ASSERT_TRUE (MapFile::write (defaultMap (mode), map).wasOk());
+
+        dialogs->fileToOpen = map;
+        click (panel->loadButton);
+        ASSERT_EQ (session().getMode(), mode);
+        click (65);
+        edit (65, panel->messageField, panel->messageField.getSelectedItemIndex() + 1);
+        press ('X');
+        ASSERT_TRUE (session().isExtenderView());
+
+        // Quit: the kept state, then the settings file with the five maps.
+        keeper->writeIfChanged();
+        SettingsFile::writeMaps (session().getMaps(), session().getMode());
+
+        juce::MemoryBlock kept, expectedKept, settings, expectedSettings;
+        ASSERT_TRUE (KeptState::getFile().loadFileAsData (kept));
+        ASSERT_TRUE (data.getChildFile ("state-" + modeKey (mode) + ".xml").loadFileAsData (expectedKept));
+        const auto keptText = juce::String::fromUTF8 (static_cast<const char*> (kept.getData()), (int) kept.getSize());
+        const auto expectedText = juce::String::fromUTF8 (static_cast<const char*> (expectedKept.getData()), (int) expectedKept.getSize());
+        const auto sameFile = withFileNamed (keptText, map), expectedFile = withFileNamed (expectedText, map);
+        EXPECT_TRUE (sameFile == expectedFile) << firstDifference (bytesOf (sameFile), bytesOf (expectedFile));
+
+        // The session's contents as text are what the file holds; read back into a second
+        // session they give the same text again.
+        EXPECT_TRUE (keptText == KeptState::toText (session().keptContents()));
+        const auto read = KeptState::parse (kept.getData(), kept.getSize());
+        ASSERT_TRUE (read.contents.has_value()) << read.error;
+        EditingSession other;
+        other.restore (*read.contents);
+        EXPECT_TRUE (KeptState::toText (other.keptContents()) == keptText);
+        EXPECT_TRUE (other.transfer().toBytes() == session().transfer().toBytes());
+
+        const auto settingsFile = SettingsLocation::get().getSettingsFile (SettingsFile::options());
+        ASSERT_TRUE (settingsFile.loadFileAsData (settings));
+        ASSERT_TRUE (data.getChildFile ("settings-" + modeKey (mode) + ".conf").loadFileAsData (expectedSettings));
+        EXPECT_TRUE (settings == expectedSettings) << firstDifference (bytesOf (settings), bytesOf (expectedSettings));
+        settingsFile.deleteFile();
+    }
 }
 
 TEST_F (KeptWork, AStartWithoutTheKeptStateHasTheDefaultsAndLeavesTheFileAlone)
