@@ -12,7 +12,7 @@
 
 namespace
 {
-    // The real program, in a process of its own (its own model tables and jog page).
+    // The real program, in a process of its own.
     int runTool (const juce::StringArray& args, juce::String* output = nullptr)
     {
         juce::StringArray command { LAYRA_CLI_PATH };

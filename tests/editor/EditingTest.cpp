@@ -58,7 +58,7 @@ TEST_F (Editing, PageKeysAndJogDirections)
     EXPECT_EQ (cs.jogRight->getId(), 74);
 }
 
-TEST_F (Editing, FixedModesRebindNothingButTheJogValues)
+TEST_F (Editing, FixedModesKeepTheJogButtonsAndShowThePagesNotes)
 {
     auto& cs = panel->controlSection;
     const auto before = session().getMaps();
