@@ -108,8 +108,7 @@ TEST_F (Cli, DefaultsEqualTheEditorsSavedFileForEveryMode)
     for (int mode = 0; mode < numControlModes; ++mode)
     {
         SCOPED_TRACE (modeKey (mode).toStdString());
-        resetStoreForTest();
-        panel = std::make_unique<ContentComponent>();
+        restartEditor();
         enterMode (mode);
 
         auto saved = tempFile ("editor-" + modeKey (mode) + ".layra");
@@ -157,13 +156,13 @@ TEST_F (Cli, ExportEqualsWhatSendDataPutsOnTheWire)
     auto bus = std::make_shared<VirtualMidiBus>();
     VirtualZantorUnit unit (bus, 156);
     MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
-    store().setOutputDeviceName (unit.getPortName());
+    session().setPort (unit.getPortName());
 
     dialogs->fileToOpen = file;
     click (panel->loadButton);
     press ('X');
     click (75);
-    ASSERT_EQ (jogPage, 1);
+    ASSERT_EQ (session().getJogPage(), 1);
     click (panel->sendButton);
     ASSERT_EQ (dialogs->last()->message, "Done!");
     MidiPorts::set (nullptr);
@@ -246,7 +245,6 @@ TEST_F (Cli, ShowMatchesTheCaptionsOfThePanels)
     auto file = tempFile ("mackie.layra");
     ASSERT_EQ (runHere ({ "defaults", "mackie", "-o", file.getFullPathName() }).status, 0);
 
-    resetStoreForTest();
     auto shown = runHere ({ "show", file.getFullPathName() });
     ASSERT_EQ (shown.status, 0) << shown.err;
 
@@ -290,14 +288,24 @@ TEST_F (Cli, CheckFindsBrokenFiles)
         juce::StringArray findings;
     };
 
+    // Every control as note 0 on channel 1, or (a fixed mode, whose own assignment is all
+    // it sends) as the mode's default record.
     auto fullMap = [] (const char* mode, std::function<void (juce::String&, int)> tweak)
     {
+        const auto m = modeFromKey (mode);
+        const auto protocol = isUserMode (m) ? 0 : protocolOfMode (m);
         juce::String text;
-        text << "<map mode=\"" << mode << "\" name=\"x\" protocol=\"0\"><controls>";
+        text << "<map mode=\"" << mode << "\" name=\"x\" protocol=\"" << protocol << "\"><controls>";
         for (int id = 1; id <= 89; ++id)
         {
+            ControlRecord r;
+            if (! isUserMode (m))
+                r = defaultMap (m)[id];
+
             juce::String c;
-            c << "<control id=\"" << id << "\" kind=\"" << kindName (controlKind (id)) << "\" type=\"note\" chan=\"1\" value=\"0\" value1=\"0\" value2=\"0\" velo=\"127\"/>";
+            c << "<control id=\"" << id << "\" kind=\"" << kindName (controlKind (id)) << "\" type=\"" << typeName (r.type)
+              << "\" chan=\"" << r.chan << "\" value=\"" << r.value << "\" value1=\"" << r.value1 << "\" value2=\"" << r.value2
+              << "\" velo=\"" << r.velo << "\"/>";
             tweak (c, id);
             text << c;
         }
@@ -314,7 +322,7 @@ TEST_F (Cli, CheckFindsBrokenFiles)
               if (id == 6)  c = c.replace ("value2=\"0\"", "value2=\"abc\"");
           }), 1,
           { "control 3: chan 17 outside 1..16", "control 4: value 128 outside 0..127", "control 5: velo -1 outside 0..127",
-            "control 6: value2 'abc' is not a number" } },
+            "control 6: value2 'abc' is not a number, read as 0" } },
         { "kinds.layra", fullMap ("logic", [] (juce::String& c, int id)
           {
               if (id == 7) c = c.replace ("kind=\"button\"", "kind=\"slider\"");
@@ -332,21 +340,26 @@ TEST_F (Cli, CheckFindsBrokenFiles)
         { "mode.layra", fullMap ("MACKIE", [] (juce::String&, int) {}), 1, { "map: unknown mode 'MACKIE', read as mackie" } },
         { "ids.layra", fullMap ("mackie", [] (juce::String& c, int id) { if (id == 13) c += "<control id=\"90\"/>"; }), 1,
           { "control '90': id outside 1..89" } },
-        { "numbers.layra", fullMap ("mackie", [] (juce::String& c, int id)
+        { "numbers.layra", fullMap ("usrdef-mcp", [] (juce::String& c, int id)
           {
               if (id == 14) c = c.replace ("value=\"0\"", "value=\"99999999999\"");
               if (id == 15) c = c.replace ("chan=\"1\"", "chan=\"-4294967297\"");
           }), 1,
           { "control 14: value 99999999999 outside 0..127", "control 15: chan -4294967297 outside 1..16" } },
-        { "protocol.layra", fullMap ("pro-tools", [] (juce::String&, int) {}), 1,
+        { "protocol.layra", fullMap ("pro-tools", [] (juce::String&, int) {}).replace ("protocol=\"1\"", "protocol=\"0\""), 1,
           { "map: protocol '0' does not match mode pro-tools, which sends HUI (1)" } },
+        // A fixed mode sends its own assignment, whatever the file gives a control.
+        { "fixed.layra", fullMap ("logic", [] (juce::String& c, int id)
+          {
+              if (id == 20) c = c.replace ("value=\"" + juce::String (defaultMap (modeLogic)[20].value) + "\"", "value=\"5\"");
+          }), 1,
+          { "control 20: Logic Pro sends its own assignment here; value 5 read as the mode's" } },
         { "not-xml.layra", "hello", 2, {} },
     };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        resetStoreForTest();
         auto file = tempFile (c.name);
         file.replaceWithText (c.content);
 
@@ -356,7 +369,7 @@ TEST_F (Cli, CheckFindsBrokenFiles)
         juce::StringArray lines;
         lines.addLines (r.out.trim());
         if (c.status == 1)
-            EXPECT_EQ (lines, c.findings);
+            EXPECT_EQ (lines.joinIntoString ("\n"), c.findings.joinIntoString ("\n"));
         if (c.status == 2)
             EXPECT_TRUE (r.err.contains ("Could not load mapping data")) << r.err;
     }
@@ -389,7 +402,6 @@ TEST_F (Cli, FilesThatCannotBeUsedAreNamedWithTheReason)
     for (auto& row : rows)
     {
         SCOPED_TRACE (row.args.joinIntoString (" ").toStdString());
-        resetStoreForTest();
         auto r = runHere (row.args);
         EXPECT_EQ (r.status, row.status);
         EXPECT_TRUE (r.err.contains ("layra-cli: " + row.error)) << r.err;
@@ -400,17 +412,15 @@ TEST_F (Cli, FilesThatCannotBeUsedAreNamedWithTheReason)
     auto huge = tempFile ("huge.layra");
     {
         juce::FileOutputStream out (huge);
-        out.setPosition (ZantorPlus::maxMappingFileBytes);
+        out.setPosition (MapFile::maxBytes);
         out.writeByte (0);
     }
-    resetStoreForTest();
     auto big = runHere ({ "show", huge.getFullPathName() });
     EXPECT_EQ (big.status, 2);
     EXPECT_TRUE (big.err.contains ("is too large (1048577 bytes, at most 1048576)")) << big.err;
 
     // A pro-tools map is sent as HUI, and show says so whatever the file's protocol says.
     good.replaceWithText (good.loadFileAsString().replace ("protocol=\"1\"", "protocol=\"0\""));
-    resetStoreForTest();
     auto shown = runHere ({ "show", good.getFullPathName() });
     EXPECT_TRUE (shown.out.startsWith ("map: Pro Tools (mode pro-tools, protocol HUI)")) << shown.out;
 
@@ -456,7 +466,6 @@ TEST_F (Cli, OutputsFollowTheRulesOfCommandLineTools)
     }();
 
     // Standard output.
-    resetStoreForTest();
     auto toStdout = runHere ({ "export", "--mode", "logic", "-o", "-" });
     EXPECT_EQ (toStdout.status, 0);
     EXPECT_EQ (toStdout.outBytes, expected);

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class Diff : public StoreTest
+class Diff : public FolderTest
 {
 protected:
     juce::File write (const juce::String& name, const juce::String& mode, const std::vector<FileControl>& controls,
@@ -20,7 +20,6 @@ protected:
 
     CliRun diff (const juce::File& a, const juce::File& b, bool brief = false)
     {
-        resetStoreForTest();
         juce::StringArray args { "diff", a.getFullPathName(), b.getFullPathName() };
         if (brief)
             args.add ("--brief");
@@ -28,6 +27,8 @@ protected:
     }
 };
 
+// What the unit would receive differently, control by control: the message in words and
+// the caption; numbers a map holds that the unit never gets are no differences.
 TEST_F (Diff, EachEditIsNamedControlByControl)
 {
     const auto mcp = defaultMcpFileControls();
@@ -39,16 +40,18 @@ TEST_F (Diff, EachEditIsNamedControlByControl)
         juce::String baseMode;
         std::function<void (juce::String&, std::vector<FileControl>&)> edit; // mode, controls
         std::function<juce::String (juce::String)> text;                     // the file's text
-        const char* lines;
-        const char* brief;
+        const char* lines;   // the whole output ("" when the unit gets the same), or null:
+        const char* brief;   // then the brief output has this line, and ends with the other
     };
 
     const Edit edits[] = {
-        { "type", "usrdef-mcp", [] (auto&, auto& c) { c[0].type = "cc"; }, nullptr,
-          "id 1 strip 1 record\n"
-          "  message: Note 0 (C(-1)), channel 1, velocity 127 -> CC 0, channel 1, value 127\n"
-          "  caption: \" C(-1)\" -> \"CC0\"\n",
-          "id 1 strip 1 record: Note 0 (C(-1)), channel 1, velocity 127 -> CC 0, channel 1, value 127\n" },
+        { "type", "usrdef-mcp", [] (auto&, auto& c) { c[1].type = "cc"; }, nullptr,
+          "id 2 strip 2 record\n"
+          "  message: Note 1 (C#(-1)), channel 1, velocity 127 -> CC 1, channel 1, value 127\n"
+          "  caption: \"C#(-1)\" -> \"CC1\"\n",
+          "id 2 strip 2 record: Note 1 (C#(-1)), channel 1, velocity 127 -> CC 1, channel 1, value 127\n" },
+        // A key set to nothing (note 0) is sent as note 0 whatever its type.
+        { "the type of a key set to nothing", "usrdef-mcp", [] (auto&, auto& c) { c[0].type = "cc"; }, nullptr, "", "" },
         { "channel", "usrdef-mcp", [] (auto&, auto& c) { c[19].chan = 5; }, nullptr,
           "id 20 strip 4 mute\n"
           "  message: Note 19 (G(0)), channel 1, velocity 127 -> Note 19 (G(0)), channel 5, velocity 127\n",
@@ -58,17 +61,16 @@ TEST_F (Diff, EachEditIsNamedControlByControl)
           "  message: CC 16, channel 1, Incremental rotation -> CC 20, channel 1, Incremental rotation\n"
           "  caption: \"CC16\" -> \"CC20\"\n",
           "id 65 strip 1 knob: CC 16, channel 1, Incremental rotation -> CC 20, channel 1, Incremental rotation\n" },
+        // The master fader's velocity never reaches the unit.
         { "velocity", "usrdef-mcp", [] (auto&, auto& c) { c[65].velo = 127; c[84].velo = 3; }, nullptr,
           "id 66 strip 2 knob\n"
-          "  message: CC 17, channel 1, Incremental rotation -> CC 17, channel 1, Numerical rotation\n"
-          "id 85 master fader\n"
-          "  velo 0 -> 3\n",
-          "id 66 strip 2 knob: CC 17, channel 1, Incremental rotation -> CC 17, channel 1, Numerical rotation\n"
-          "id 85 master fader: velo 0 -> 3\n" },
-        { "a number no MCP message uses", "usrdef-mcp", [] (auto&, auto& c) { c[29].value1 = 5; }, nullptr,
-          "id 30 strip 6 select\n"
-          "  value1 0 -> 5\n",
-          "id 30 strip 6 select: value1 0 -> 5\n" },
+          "  message: CC 17, channel 1, Incremental rotation -> CC 17, channel 1, Numerical rotation\n",
+          "id 66 strip 2 knob: CC 17, channel 1, Incremental rotation -> CC 17, channel 1, Numerical rotation\n" },
+        { "a rotation value of its own", "usrdef-mcp", [] (auto&, auto& c) { c[72].velo = 5; }, nullptr,
+          "id 73 jog wheel left\n"
+          "  message: CC 60, channel 1, Incremental rotation -> CC 60, channel 1, rotation value 5\n",
+          "id 73 jog wheel left: CC 60, channel 1, Incremental rotation -> CC 60, channel 1, rotation value 5\n" },
+        { "a number no MCP message uses", "usrdef-mcp", [] (auto&, auto& c) { c[29].value1 = 5; }, nullptr, "", "" },
         { "a HUI pair", "usrdef-hui", [] (auto&, auto& c) { c[16].value2 = 67; c[65].value2 = 4; }, nullptr,
           "id 17 strip 1 mute\n"
           "  message: HUI zone 0, port 2 -> HUI zone 0, port 3\n"
@@ -80,10 +82,15 @@ TEST_F (Diff, EachEditIsNamedControlByControl)
           "id 66 strip 2 knob: HUI V-pot 2, CC 65 -> HUI V-pot 5, CC 68\n" },
         { "the mode", "usrdef-mcp", [] (auto& m, auto&) { m = "mackie"; }, nullptr,
           "mode: usrdef-mcp -> mackie\n", "mode: usrdef-mcp -> mackie\n" },
-        { "the mode's names", "mackie", [] (auto& m, auto&) { m = "logic"; }, nullptr, nullptr, nullptr },
+        // Logic names its notes: every note control's caption changes, its message does not.
+        { "the mode's names", "mackie", [] (auto& m, auto&) { m = "logic"; }, nullptr,
+          nullptr, "id 56 key <<8: caption \"A#(2)\" -> \"<<8\"\nmode: mackie -> logic" },
+        { "the protocol", "mackie", [] (auto& m, auto&) { m = "pro-tools"; }, nullptr,
+          nullptr, "id 17 strip 1 mute: Note 16 (E(0)), channel 1, velocity 127 -> HUI zone 0, port 2\nprotocol: MCP -> HUI" },
+        // The protocol follows from the mode, whatever the file says.
         { "protocol and name", "usrdef-mcp", nullptr,
           [] (juce::String t) { return t.replace ("protocol=\"0\"", "protocol=\"1\"").replace ("name=\"Test\"", "name=\"Studio &lt;B&gt;\""); },
-          "protocol: 0 -> 1\nname: \"Test\" -> \"Studio <B>\"\n", "protocol: 0 -> 1\nname: \"Test\" -> \"Studio <B>\"\n" },
+          "name: \"Test\" -> \"Studio <B>\"\n", "name: \"Test\" -> \"Studio <B>\"\n" },
     };
 
     for (auto& e : edits)
@@ -95,11 +102,13 @@ TEST_F (Diff, EachEditIsNamedControlByControl)
         if (e.edit != nullptr)
             e.edit (mode, controls);
         auto after = write ("b.layra", mode, controls, e.text);
+        ASSERT_NE (before.loadFileAsString(), after.loadFileAsString());
 
         const auto full = diff (before, after);
         const auto brief = diff (before, after, true);
-        EXPECT_EQ (full.status, 1);
-        EXPECT_EQ (brief.status, 1);
+        const int differ = e.lines == nullptr || juce::String (e.lines).isNotEmpty() ? 1 : 0;
+        EXPECT_EQ (full.status, differ);
+        EXPECT_EQ (brief.status, differ);
         EXPECT_EQ (full.err, "");
 
         if (e.lines != nullptr)
@@ -109,17 +118,19 @@ TEST_F (Diff, EachEditIsNamedControlByControl)
         }
         else
         {
-            // Logic names its notes: every note control's caption changes, its message does not.
-            juce::StringArray lines;
+            juce::StringArray lines, expected;
             lines.addLines (brief.out.trimEnd());
-            EXPECT_TRUE (lines.contains ("id 56 key <<8: caption \"A#(2)\" -> \"<<8\"")) << brief.out;
-            EXPECT_EQ (lines[lines.size() - 1], "mode: mackie -> logic");
-            EXPECT_FALSE (brief.out.contains (" -> CC")) << brief.out;
+            expected.addLines (e.brief);
+            EXPECT_TRUE (lines.contains (expected[0])) << brief.out;
+            EXPECT_EQ (lines[lines.size() - 1], expected[1]);
         }
+
+        if (e.baseMode == "mackie" && mode == "logic")
+            EXPECT_FALSE (brief.out.contains (" -> CC")) << brief.out;
 
         // Swapped, the same differences the other way round.
         const auto back = diff (after, before, true);
-        EXPECT_EQ (back.status, 1);
+        EXPECT_EQ (back.status, differ);
         juce::StringArray forward, backward;
         forward.addLines (brief.out.trimEnd());
         backward.addLines (back.out.trimEnd());
@@ -162,7 +173,6 @@ TEST_F (Diff, UnreadableFilesEndWithTheReasonCheckGives)
     for (auto& bad : { folder, text, empty, truncated, tempFile ("missing.layra") })
     {
         SCOPED_TRACE (bad.getFileName());
-        resetStoreForTest();
         const auto checked = runHere ({ "check", bad.getFullPathName() });
         ASSERT_EQ (checked.status, 2);
 

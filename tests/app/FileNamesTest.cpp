@@ -67,7 +67,7 @@ namespace
     }
 }
 
-class FileNames : public StoreTest {};
+class FileNames : public MapTest {};
 
 // A file whose name is not UTF-8 exists, but no juce::File can name it: the tool says
 // what is wrong with the name instead of "no such file".
@@ -79,7 +79,7 @@ TEST_F (FileNames, TheToolSaysWhatIsWrongWithANameThatIsNotUtf8)
     const std::string bad = dir + "/caf\xe9.layra";
 
     const auto saved = tempFile ("default.layra");
-    ASSERT_TRUE (store().saveMapping (saved).wasOk());
+    ASSERT_TRUE (session().save (saved).wasOk());
     const auto text = saved.loadFileAsString().toStdString();
     const int fd = ::open (bad.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     ASSERT_GE (fd, 0);

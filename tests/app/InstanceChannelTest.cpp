@@ -7,6 +7,7 @@
 #if JUCE_LINUX || JUCE_BSD
 
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <thread>
 
@@ -25,12 +26,32 @@ namespace
     protected:
         void SetUp() override
         {
+            // The folders the tests point the channel at are the test's own: the other
+            // tests of the run find the environment as it was.
+            for (auto* name : environment)
+                if (auto* v = ::getenv (name))
+                    savedEnvironment[name] = v;
+
             root = juce::File::createTempFile ("instance");
             ASSERT_TRUE (root.createDirectory());
             folder = root.getChildFile ("runtime");
         }
 
-        void TearDown() override { root.deleteRecursively(); }
+        void TearDown() override
+        {
+            for (auto* name : environment)
+            {
+                if (const auto it = savedEnvironment.find (name); it != savedEnvironment.end())
+                    ::setenv (name, it->second.c_str(), 1);
+                else
+                    ::unsetenv (name);
+            }
+
+            root.deleteRecursively();
+        }
+
+        static constexpr const char* environment[] = { "TMPDIR", "XDG_RUNTIME_DIR", "LAYRA_RUNTIME_DIR" };
+        std::map<std::string, std::string> savedEnvironment;
 
         // Runs the message loop until the handler has been called or the time is up.
         static bool waitFor (const std::function<bool()>& condition, int ms = 3000)

@@ -12,7 +12,7 @@
 
 namespace
 {
-    // The real program, in a process of its own (its own model tables and jog page).
+    // The real program, in a process of its own.
     int runTool (const juce::StringArray& args, juce::String* output = nullptr)
     {
         juce::StringArray command { LAYRA_CLI_PATH };
@@ -55,7 +55,7 @@ namespace
             controls[72] = { 73, "cc", 1, 60, 127 };    // jog wheel: numerical rotation
             controls[85] = { 86, "note", 1, 50, 127 };  // page 1, left
             controls[88] = { 89, "cc", 4, 90, 127 };    // page 2, right
-            controls[77] = { 78, "null", 1, 0, 0 };     // fader 2: nothing
+            controls[41] = { 42, "null", 1, 105, 127 }; // fader 2's touch key: nothing
             writeMapFile (file, "usrdef-mcp", controls);
             return;
         }
@@ -110,7 +110,7 @@ protected:
 
                 int id = b->getId();
                 if (b == panel->controlSection.jogLeft || b == panel->controlSection.jogRight)
-                    id = jogControlId (jogPage, b == panel->controlSection.jogLeft ? 0 : 1);
+                    id = jogControlId (session().getJogPage(), b == panel->controlSection.jogLeft ? 0 : 1);
 
                 shown[id] = b->getCaptionLabel() != nullptr ? b->getCaptionLabel()->getText() : b->getButtonText();
             }
@@ -132,14 +132,12 @@ TEST_F (Sheet, TableAndPictureShowWhatTheEditorShowsInEveryModeViewAndPage)
         for (auto state : states)
         {
             SCOPED_TRACE (modeKey (mode).toStdString() + (state.extender ? " x+" : " m+") + " page " + std::to_string (state.page));
-            resetStoreForTest();
-            panel = std::make_unique<ContentComponent>();
-            panel->setVisible (true);
+            restartEditor();
 
             // The user loads the file, picks the view and the page, and has some control selected.
             dialogs->fileToOpen = file;
             click (panel->loadButton);
-            ASSERT_EQ (store().getMode(), mode);
+            ASSERT_EQ (session().getMode(), mode);
             press (state.extender ? 'X' : 'M');
             if (state.page > 0)
             {
@@ -148,10 +146,10 @@ TEST_F (Sheet, TableAndPictureShowWhatTheEditorShowsInEveryModeViewAndPage)
                 // moves; the user's pointer has moved on by the time they print.
                 button (74 + state.page)->setState (juce::Button::buttonNormal);
             }
-            ASSERT_EQ (jogPage, state.page);
+            ASSERT_EQ (session().getJogPage(), state.page);
 
             // The table: every caption the panel shows, at the control's row, and in the page.
-            const auto sections = MapSheet::sections (store().getCurrentMap(), mode, state.extender);
+            const auto sections = MapSheet::sections (map(), state.extender);
             auto rows = rowsById (sections);
             const auto shown = shownCaptions();
             EXPECT_EQ (shown.size(), state.extender ? 64u : 85u);
@@ -227,7 +225,6 @@ TEST_F (Sheet, PageIsSelfContainedAndPrintsTheMapsTextAsText)
     ASSERT_EQ (runHere ({ "defaults", "logic", "-o", file.getFullPathName() }).status, 0);
     file.replaceWithText (file.loadFileAsString().replace ("name=\"Logic Pro\"",
                                                            "name=\"&lt;script&gt;alert('x')&lt;/script&gt; &amp; &quot;Mix&quot; &#233;\""));
-    resetStoreForTest();
 
     auto r = runHere ({ "sheet", file.getFullPathName() });
     ASSERT_EQ (r.status, 0) << r.err;
@@ -260,19 +257,22 @@ TEST_F (Sheet, PageIsSelfContainedAndPrintsTheMapsTextAsText)
     EXPECT_TRUE (html.contains ("break-before: page"));
 }
 
-// The page takes time in line with the map's text: a name of a megabyte (as large as a
-// file may be) is escaped and written in a moment, not in the square of its length.
+// The page takes time in line with the map's text: a file name of a megabyte is escaped
+// and written in a moment, not in the square of its length; a name of that length takes
+// at most a line or two of the page.
 TEST_F (Sheet, AHugeNameTakesTimeInLineWithItsLength)
 {
     MapSheet::Page page;
     page.mode = modeUsrdefMcp;
     page.mapName = juce::String::repeatedString ("W<&", 350000);
+    page.fileName = page.mapName;
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto html = MapSheet::toHtml (page, MapSheet::sections (store().getCurrentMap(), modeUsrdefMcp, false));
+    const auto html = MapSheet::toHtml (page, MapSheet::sections (defaultMap (modeUsrdefMcp), false));
     const auto took = juce::Time::getMillisecondCounterHiRes() - started;
 
-    EXPECT_TRUE (html.contains ("<h1>W&lt;&amp;W&lt;&amp;"));
+    EXPECT_TRUE (html.contains ("<h1>" + juce::String::repeatedString ("W&lt;&amp;", 53) + "W" + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")) + "</h1>"));
+    EXPECT_TRUE (html.contains ("<dd>W&lt;&amp;W&lt;&amp;"));
     EXPECT_GT (html.length(), 3 * 350000 * 3);
     EXPECT_LT (took, 3000.0); // about 25 s when every character was appended to a string
 }
@@ -281,24 +281,26 @@ TEST_F (Sheet, RowsNamePlacesAndMessagesInWords)
 {
     auto mcp = tempFile ("mcp.layra");
     writeEditedMap (mcp, modeUsrdefMcp);
-    ASSERT_TRUE (store().loadMapping (mcp).wasOk());
-    auto rows = rowsById (MapSheet::sections (store().getCurrentMap(), modeUsrdefMcp, false));
+    ASSERT_TRUE (load (mcp).wasOk());
+    auto rows = rowsById (MapSheet::sections (map(), false));
 
     struct Expect { int id; const char* place; const char* caption; const char* message; };
     const Expect mcpRows[] = {
         { 1,  "Strip 1 record", "CC7", "CC 7, channel 3, value 127" },
-        // A button whose number is 0 goes to the unit as note 0, whatever its type.
-        { 18, "Strip 2 mute", "PB.5", "Note 0 (C(-1)), channel 1, velocity 127" },
+        // A button whose number is 0 goes to the unit as note 0, whatever its type, and its
+        // caption says so.
+        { 18, "Strip 2 mute", " C(-1)", "Note 0 (C(-1)), channel 1, velocity 127" },
         { 65, "Strip 1 knob", "CC30", "CC 30, channel 2, Numerical rotation" },
         { 66, "Strip 2 knob", "CC17", "CC 17, channel 1, Incremental rotation" },
-        { 78, "Strip 2 fader", "", "No message" },
+        { 42, "Strip 2 fader touch", "", "No message" },
         { 85, "Master fader", "PB.9", "Pitch bend, channel 9" },
         { 25, "Strip 1 select", " C(1)", "Note 24 (C(1)), channel 1, velocity 127" },
         { 73, "Jog wheel left", "CC60", "CC 60, channel 1, Numerical rotation" },
         { 86, "Jog wheel left, page 1", " D(3)", "Note 50 (D(3)), channel 1, velocity 127" },
         { 89, "Jog wheel right, page 2", "CC90", "CC 90, channel 4, value 127" },
-        // The page key left at its default number sends its default slot's note.
-        { 76, "Jog page 2 key", "D#(8)", "Note 100 (E(7)), channel 1, velocity 127" },
+        // The page key left at its default number sends its default slot's note, and is
+        // captioned with it.
+        { 76, "Jog page 2 key", " E(7)", "Note 100 (E(7)), channel 1, velocity 127" },
     };
 
     for (auto& e : mcpRows)
@@ -311,8 +313,8 @@ TEST_F (Sheet, RowsNamePlacesAndMessagesInWords)
 
     auto hui = tempFile ("hui.layra");
     writeEditedMap (hui, modeUsrdefHui);
-    ASSERT_TRUE (store().loadMapping (hui).wasOk());
-    rows = rowsById (MapSheet::sections (store().getCurrentMap(), modeUsrdefHui, false));
+    ASSERT_TRUE (load (hui).wasOk());
+    rows = rowsById (MapSheet::sections (map(), false));
 
     const Expect huiRows[] = {
         { 17, "Strip 1 mute", "SOLO4", "HUI zone 3, port 3" },
@@ -322,9 +324,9 @@ TEST_F (Sheet, RowsNamePlacesAndMessagesInWords)
         { 77, "Strip 1 fader", "VOL.1", "HUI fader 1, CC 0 and 32" },
         { 73, "Jog wheel left", "Tape Back", "HUI jog wheel, zone 13, back" },
         { 74, "Jog wheel right", "Tape Fwd", "HUI jog wheel, zone 13, forward" },
-        // The unit gets the page's pair from the HUI working copy at the slot's position, as
-        // "Send Data" sends it; loading a file does not change that copy.
-        { 86, "Jog wheel left, page 1", "REC1", "HUI zone 13, port 1" },
+        // A page's direction as the file gives it reaches the unit (its slot, 69, sends it).
+        { 86, "Jog wheel left, page 1", "REC1", "HUI zone 0, port 7" },
+        { 87, "Jog wheel right, page 1", "Left", "HUI zone 13, port 3" },
     };
 
     for (auto& e : huiRows)
@@ -336,11 +338,11 @@ TEST_F (Sheet, RowsNamePlacesAndMessagesInWords)
     }
 
     // The extender's sheet has the strips only.
-    const auto strips = MapSheet::sections (store().getCurrentMap(), modeUsrdefHui, true);
+    const auto strips = MapSheet::sections (map(), true);
     ASSERT_EQ (strips.size(), 8u);
     EXPECT_EQ (strips[7].title, "Strip 8");
     EXPECT_EQ (strips[7].rows.size(), 8u);
-    EXPECT_EQ (jogPage, 0);
+    EXPECT_EQ (session().getJogPage(), 0);
 }
 
 TEST_F (Sheet, CommandSaysWhatIsWrongWithItsArguments)
@@ -367,7 +369,6 @@ TEST_F (Sheet, CommandSaysWhatIsWrongWithItsArguments)
     for (auto& row : rows)
     {
         SCOPED_TRACE (row.args.joinIntoString (" ").toStdString());
-        resetStoreForTest();
         auto r = runHere (row.args);
         EXPECT_EQ (r.status, row.status);
         EXPECT_TRUE (r.err.contains (row.error)) << r.err;
@@ -385,6 +386,26 @@ TEST_F (Sheet, CommandSaysWhatIsWrongWithItsArguments)
 class PrintSheet : public EditorTest
 {
 protected:
+    // The pixels of two pictures of one size whose colours differ by more than `tolerance`
+    // in a channel.
+    static int differingPixels (const juce::Image& a, const juce::Image& b, int tolerance = 0)
+    {
+        if (a.getBounds() != b.getBounds())
+            return -1;
+
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                const auto off = [] (juce::uint8 u, juce::uint8 v) { return std::abs ((int) u - (int) v); };
+                differing += juce::jmax (off (p.getRed(), q.getRed()), off (p.getGreen(), q.getGreen()),
+                                         off (p.getBlue(), q.getBlue()), off (p.getAlpha(), q.getAlpha())) > tolerance ? 1 : 0;
+            }
+
+        return differing;
+    }
+
     std::vector<juce::File> opened;
     juce::Result openResult = juce::Result::ok();
 
@@ -412,6 +433,11 @@ TEST_F (PrintSheet, CtrlPSavesWhatThePanelShowsAndOpensIt)
     click (75);
     click (20);
 
+    // A click made by the program leaves the key drawn pressed until the pointer moves; the
+    // user's pointer has moved on by the time they print.
+    button (75)->setState (juce::Button::buttonNormal);
+    button (20)->setState (juce::Button::buttonNormal);
+
     auto folder = tempFile ("sheets");
     folder.createDirectory();
     dialogs->fileToSave = folder.getChildFile ("mine.png");
@@ -426,16 +452,28 @@ TEST_F (PrintSheet, CtrlPSavesWhatThePanelShowsAndOpensIt)
     ASSERT_EQ (opened.size(), 1u);
     EXPECT_EQ (opened[0], folder.getChildFile ("mine.png"));
     const auto drawn = juce::ImageFileFormat::loadFrom (opened[0]);
-    const auto own = panel->draw_unit_picture (3.0f);
-    ASSERT_EQ (drawn.getBounds(), own.getBounds());
     EXPECT_EQ (drawn.getWidth(), 3000);
-    for (int y = 0; y < own.getHeight(); y += 7)
-        for (int x = 0; x < own.getWidth(); x += 5)
-            ASSERT_EQ (drawn.getPixelAt (x, y).getARGB(), own.getPixelAt (x, y).getARGB()) << x << "," << y;
+
+    // One painter: the picture is the session's map in the view and on the page the panel
+    // shows, as layra-cli sheet draws it, pixel for pixel.
+    const auto sheet = SheetPicture::draw (map(), session().isExtenderView(), session().getJogPage(), 3.0f);
+    ASSERT_EQ (drawn.getBounds(), sheet.getBounds());
+    EXPECT_EQ (differingPixels (drawn, sheet), 0);
+
+    // It shows what the panel shows: at the scales the panel is drawn at on a screen (1 and
+    // 2) the same painter draws the panel's own pixels exactly. (At three times, a scale no
+    // screen uses, the panel's kept picture would show the seams of its bands; the sheet's
+    // artwork is drawn whole.)
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        EXPECT_EQ (differingPixels (panel->draw_unit_picture (scale),
+                                    SheetPicture::draw (map(), session().isExtenderView(), session().getJogPage(), scale)), 0);
+    }
 
     // The selection and the page stay as they were.
     EXPECT_EQ (panel->find_selected_control(), button (20));
-    EXPECT_EQ (jogPage, 1);
+    EXPECT_EQ (session().getJogPage(), 1);
 
     // HTML, and a name without an ending gets .html; the chooser starts in the last folder.
     dialogs->fileToSave = folder.getChildFile ("plain");

@@ -37,7 +37,7 @@ TEST_F (Commands, SendDataReportsEitherOutcomeUnderSendMapping)
     EXPECT_EQ (dialogs->last()->message, "No device selected");
 
     unit = std::make_unique<VirtualZantorUnit> (bus, 156);
-    store().setOutputDeviceName ("Zantor M+ (virtual)");
+    session().setPort ("Zantor M+ (virtual)");
     click (panel->sendButton);
     EXPECT_EQ (dialogs->last()->title, "Send Mapping");
     EXPECT_EQ (dialogs->last()->message, "Done!");
@@ -74,7 +74,7 @@ TEST_F (Commands, ConnectChoosesAmongTheUnitPorts)
     EXPECT_TRUE (dialogs->lastOptions.nativeTitleBar);
     EXPECT_FALSE (dialogs->lastOptions.resizable);
     EXPECT_EQ (listed, (juce::StringArray { "Zantor M+ (virtual)", "orvex midi 2" }));
-    EXPECT_EQ (store().getOutputDeviceName(), "orvex midi 2");
+    EXPECT_EQ (session().getPort(), "orvex midi 2");
 
     // Closing the dialog leaves the choice as it was.
     dialogs->onModal = [] (juce::Component& content, const juce::String&)
@@ -83,13 +83,13 @@ TEST_F (Commands, ConnectChoosesAmongTheUnitPorts)
         return 0;
     };
     click (panel->connectButton);
-    EXPECT_EQ (store().getOutputDeviceName(), "orvex midi 2");
+    EXPECT_EQ (session().getPort(), "orvex midi 2");
 }
 
 TEST_F (Commands, ConnectWithoutAUnitChangesNothing)
 {
     bus->addOutputPort ("Some Synth", nullptr);
-    store().setOutputDeviceName ("before");
+    session().setPort ("before");
     int items = -1;
     dialogs->onModal = [&items] (juce::Component& content, const juce::String&)
     {
@@ -100,7 +100,7 @@ TEST_F (Commands, ConnectWithoutAUnitChangesNothing)
 
     click (panel->connectButton);
     EXPECT_EQ (items, 0);
-    EXPECT_EQ (store().getOutputDeviceName(), "before");
+    EXPECT_EQ (session().getPort(), "before");
 }
 
 TEST_F (Commands, SaveAndLoadThroughTheChoosers)
@@ -130,7 +130,7 @@ TEST_F (Commands, SaveAndLoadThroughTheChoosers)
     EXPECT_EQ (dialogs->last()->kind, "async box");
     EXPECT_TRUE (dialogs->last()->message.contains ("control 2: missing")) << dialogs->last()->message;
     EXPECT_TRUE (dialogs->last()->message.endsWith ("... and 76 more")) << dialogs->last()->message;
-    EXPECT_EQ (store().getMode(), modeUsrdefHui);
+    EXPECT_EQ (session().getMode(), modeUsrdefHui);
     EXPECT_EQ (panel->modeSelector.getSelectedItemIndex(), 3);
     EXPECT_EQ (panel->typeLabel.getText(), "Value1");
     EXPECT_EQ (button (1)->getCaptionLabel()->getText(), "Rewind");
@@ -140,12 +140,14 @@ TEST_F (Commands, SaveAndLoadThroughTheChoosers)
 
 TEST_F (Commands, CancelledChoosersDoNothing)
 {
-    const auto before = store().getModes().createXml()->toString();
+    const auto before = session().getMaps();
     click (panel->loadButton);
     click (panel->saveButton);
     EXPECT_EQ (dialogs->count ("async box"), 0);
-    EXPECT_EQ (store().getModes().createXml()->toString(), before);
-    EXPECT_EQ (store().getMode(), modeMackie);
+    EXPECT_TRUE (session().getMaps() == before);
+    EXPECT_EQ (session().getMode(), modeMackie);
+    EXPECT_EQ (session().getFileState (modeMackie), FileState());
+    EXPECT_FALSE (panel->getEditHistory().canUndo (modeMackie));
 }
 
 TEST_F (Commands, FailuresAreShownUnderTheChoosersTitle)
@@ -160,7 +162,7 @@ TEST_F (Commands, FailuresAreShownUnderTheChoosersTitle)
     EXPECT_EQ (dialogs->last()->icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_EQ (dialogs->last()->title, "Load Mapping");
     EXPECT_EQ (dialogs->last()->message, "Could not load mapping data\njunk.layra: not XML at line 1: syntax error");
-    EXPECT_EQ (store().getMode(), modeLogic);
+    EXPECT_EQ (session().getMode(), modeLogic);
     EXPECT_EQ (panel->modeSelector.getSelectedItemIndex(), 1);
 
     auto blocker = tempFile ("blocker");
@@ -272,6 +274,13 @@ TEST (UnitPortChooser, ButtonsEndTheDialog)
         // "Connect" ends the dialog with 1; "Cancel" presses its close button.
         EXPECT_EQ (result == 1, connect);
         EXPECT_EQ (window.closed, ! connect);
+
+        // This window's close button only hides it: its modal state ends here, while its
+        // callback's result is still there to be written.
+        if (window.isCurrentlyModal (false))
+            window.exitModalState (0);
+
+        pumpMessages (30);
     }
 
     MidiPorts::set (nullptr);
@@ -288,20 +297,22 @@ TEST_F (Commands, AFileWithNumbersOutOfRangeLoadsWithThemAtTheEndOfTheirRange)
     dialogs->fileToOpen = file;
     click (panel->loadButton);
 
-    ASSERT_EQ (store().getMode(), modeUsrdefMcp);
+    ASSERT_EQ (session().getMode(), modeUsrdefMcp);
     ASSERT_EQ (dialogs->last()->kind, "async box");
     EXPECT_EQ (dialogs->last()->icon, juce::MessageBoxIconType::InfoIcon);
     EXPECT_EQ (dialogs->last()->message,
                "hand-written.layra was loaded with these findings (a number is read up to its first other character, or is the default when it starts with none; numbers out of range now stand at the end of their range):\n"
                "control 4: value 999 outside 0..127\ncontrol 5: chan 40 outside 1..16\ncontrol 5: velo -3 outside 0..127");
 
-    // Map, caption, saved file and the slot table agree on the numbers brought into range.
-    EXPECT_EQ ((int) record (4)["value"], 127);
-    EXPECT_EQ ((int) record (5)["chan"], 16);
-    EXPECT_EQ ((int) record (5)["velo"], 0);
+    // Map, caption, saved file and what the unit receives agree on the numbers brought into range.
+    EXPECT_EQ (record (4).value, 127);
+    EXPECT_EQ (record (5).chan, 16);
+    EXPECT_EQ (record (5).velo, 0);
     EXPECT_EQ (button (4)->getCaptionLabel()->getText(), "CC127");
-    EXPECT_EQ (slotTable (modeUsrdefMcp)[hardwareSlot (4)].data1, 127);
-    EXPECT_EQ (slotTable (modeUsrdefMcp)[hardwareSlot (5)].status, 0x9F);
+    EXPECT_EQ (mcpSlotOf (map(), 4).data1, 127);
+    EXPECT_EQ (mcpSlotOf (map(), 5).status, 0x9F);
+    EXPECT_EQ (session().transfer().record (hardwareSlot (4))[2], 127);
+    EXPECT_EQ (session().transfer().record (hardwareSlot (5))[1], 0x9F);
 
     auto saved = tempFile ("saved.layra");
     dialogs->fileToSave = saved;

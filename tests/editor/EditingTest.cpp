@@ -1,17 +1,19 @@
 #include "EditorTestFixture.h"
-#include "ModelSnapshot.h"
 
 class Editing : public EditorTest {};
 
 TEST_F (Editing, ClickingSelectsAndFillsWithoutWriting)
 {
-    const auto before = store().getModes().createXml()->toString();
+    const auto before = session().getMaps();
+    const auto stamp = session().getKeptStamp();
     click (9);
 
     ASSERT_NE (selected(), nullptr);
     EXPECT_EQ (selected()->getId(), 9);
+    EXPECT_EQ (session().getSelectedId(), 9);
     EXPECT_EQ (panel->messageField.getText(), "8 ) G#(-1)  SOLO.1");
-    EXPECT_EQ (store().getModes().createXml()->toString(), before);
+    EXPECT_TRUE (session().getMaps() == before);
+    EXPECT_EQ (session().getKeptStamp(), stamp);
 
     click (77);
     EXPECT_EQ (selected()->getId(), 77);
@@ -24,20 +26,20 @@ TEST_F (Editing, PageKeysAndJogDirections)
     auto& cs = panel->controlSection;
 
     click (75);
-    EXPECT_EQ (jogPage, 1);
+    EXPECT_EQ (session().getJogPage(), 1);
     EXPECT_TRUE (cs.layerKey1->getToggleState());
     EXPECT_EQ (selected(), cs.jogLeft);
     EXPECT_EQ (cs.jogLeft->getId(), 86);
     EXPECT_EQ (cs.jogRight->getId(), 87);
 
     click (75);
-    EXPECT_EQ (jogPage, 0);
+    EXPECT_EQ (session().getJogPage(), 0);
     EXPECT_FALSE (cs.layerKey1->getToggleState());
     EXPECT_EQ (cs.jogLeft->getId(), 73);
 
     click (75);
     click (76);
-    EXPECT_EQ (jogPage, 2);
+    EXPECT_EQ (session().getJogPage(), 2);
     EXPECT_FALSE (cs.layerKey1->getToggleState());
     EXPECT_TRUE (cs.layerKey2->getToggleState());
     EXPECT_EQ (cs.jogLeft->getId(), 88);
@@ -45,25 +47,29 @@ TEST_F (Editing, PageKeysAndJogDirections)
 
     // A click on the right jog button selects direction 1 on the same page.
     click (*cs.jogRight);
-    EXPECT_EQ (jogDirection, 1);
+    EXPECT_EQ (session().getJogDirection(), 1);
     EXPECT_EQ (selected(), cs.jogRight);
     EXPECT_TRUE (cs.layerKey2->getToggleState());
 
     // Page keys select the jog button of the current direction.
     click (76);
-    EXPECT_EQ (jogPage, 0);
+    EXPECT_EQ (session().getJogPage(), 0);
     EXPECT_EQ (selected(), cs.jogRight);
     EXPECT_EQ (cs.jogRight->getId(), 74);
 }
 
-TEST_F (Editing, FixedModesRebindNothingButTheJogValues)
+TEST_F (Editing, FixedModesKeepTheJogButtonsAndShowThePagesNotes)
 {
     auto& cs = panel->controlSection;
+    const auto before = session().getMaps();
     click (75);
-    EXPECT_EQ (jogPage, 1);
-    EXPECT_EQ (cs.jogLeft->getId(), 73);              // mackie: the buttons keep 73/74
-    EXPECT_EQ (cs.jogLeft->getValue(), 98);             // and show data 1 of slot 69
-    EXPECT_EQ ((int) record (73)["value"], 60);         // which the record does not take
+    EXPECT_EQ (session().getJogPage(), 1);
+    EXPECT_EQ (cs.jogLeft->getId(), 73);                // mackie: the buttons keep 73/74
+    EXPECT_EQ (cs.jogLeft->getCaptionText(), " D(7)");  // and show the note of slot 69 (98)
+    EXPECT_EQ (cs.jogRight->getCaptionText(), "D#(7)"); // and of slot 70 (99)
+    EXPECT_EQ (cs.jogLeft->getCaptionText(), session().jogCaption (0));
+    EXPECT_EQ (record (73).value, 60);                  // which the record does not take
+    EXPECT_TRUE (session().getMaps() == before);
     EXPECT_FALSE (panel->messageField.isEnabled());
 }
 
@@ -82,7 +88,7 @@ TEST_F (Editing, FieldChoicesRefillTheFieldsAndCaptionsTheSessionNames)
 
     choose (panel->typeField, 1);
     choose (panel->messageField, 30);
-    EXPECT_EQ ((int) record (65)["value"], 30);
+    EXPECT_EQ (record (65).value, 30);
     EXPECT_EQ (panel->rotationField.getSelectedItemIndex(), 1);
     EXPECT_EQ (button (65)->getCaptionLabel()->getText(), "CC30");
 
@@ -137,17 +143,17 @@ TEST_F (Editing, ProtocolAndModeSelectors)
     EXPECT_TRUE (panel->protocolSelector.isEnabled());
 
     choose (panel->protocolSelector, 1);
-    EXPECT_EQ (store().getMode(), modeUsrdefHui);
-    EXPECT_EQ (store().getProtocol(), 1);
+    EXPECT_EQ (session().getMode(), modeUsrdefHui);
+    EXPECT_EQ (session().getProtocol(), 1);
     EXPECT_EQ (panel->typeLabel.getText(), "Value1");
 
     choose (panel->modeSelector, 0);
-    EXPECT_EQ (store().getMode(), modeMackie);
+    EXPECT_EQ (session().getMode(), modeMackie);
     EXPECT_FALSE (panel->protocolSelector.isEnabled());
     EXPECT_EQ (panel->protocolSelector.getText(), "1) MCP");
 
     choose (panel->modeSelector, 3);
-    EXPECT_EQ (store().getMode(), modeUsrdefHui);
+    EXPECT_EQ (session().getMode(), modeUsrdefHui);
     EXPECT_EQ (panel->protocolSelector.getText(), "2) HUI");
 }
 
@@ -165,15 +171,16 @@ TEST_F (Editing, ModeChangeRefillsTheSelectedControl)
 TEST_F (Editing, ChangesWithoutASelectionDoNothing)
 {
     enterMode (modeUsrdefMcp);
-    const auto before = store().getModes().createXml()->toString();
-    ModelSnapshot tables;
+    const auto before = session().getMaps();
+    const auto wire = session().transfer().toBytes();
 
     panel->channelField.addItemWithValue ("x", 1, 1);
     panel->channelField.addItemWithValue ("y", 2, 2);
     choose (panel->channelField, 1);
 
-    EXPECT_EQ (store().getModes().createXml()->toString(), before);
-    EXPECT_TRUE (ModelSnapshot() == tables);
+    EXPECT_TRUE (session().getMaps() == before);
+    EXPECT_TRUE (session().transfer().toBytes() == wire);
+    EXPECT_EQ (panel->getEditHistory().getNumSteps (modeUsrdefMcp), 0);
 }
 
 TEST_F (Editing, ResetKeyRestoresTheModesDefaults)
@@ -186,7 +193,7 @@ TEST_F (Editing, ResetKeyRestoresTheModesDefaults)
 
     press ('R');
 
-    EXPECT_EQ (record (3)["type"].toString(), "note");
+    EXPECT_EQ (record (3).type, typeNote);
     EXPECT_EQ (selected()->getId(), 3);
     EXPECT_EQ (panel->typeField.getText(), "1) Note");
     EXPECT_EQ (button (65)->getCaptionLabel()->getText(), "CC16");

@@ -12,9 +12,11 @@ TEST_F (EditorPanel, ChildrenAndLayout)
     EXPECT_EQ (p.getWidth(), 1000);
     EXPECT_EQ (p.getHeight(), 576);
 
-    // The two views come first, below everything added later.
-    EXPECT_EQ (p.getChildComponent (0), &p.mixerSection);
-    EXPECT_EQ (p.getChildComponent (1), &p.controlSection);
+    // The unit's picture with its two views comes first, below everything added later.
+    EXPECT_EQ (p.getChildComponent (0), &p.unit);
+    EXPECT_EQ (p.unit.getBounds(), p.getLocalBounds());
+    EXPECT_EQ (p.unit.getIndexOfChildComponent (&p.mixerSection), 0);
+    EXPECT_EQ (p.unit.getIndexOfChildComponent (&p.controlSection), 1);
 
     struct Row { juce::Component* c; juce::Rectangle<int> bounds; };
     const Row rows[] = {
@@ -60,56 +62,62 @@ TEST_F (EditorPanel, ChildrenAndLayout)
     EXPECT_EQ (p.getSwitchArea(), juce::Rectangle<int> (201, 24, 430, 40));
     EXPECT_EQ (p.getLogoArea(), juce::Rectangle<int> (34, 24, 78, 25));
     EXPECT_EQ (selected(), nullptr);
-    EXPECT_EQ (jogPage, 0);
-    EXPECT_EQ (jogDirection, 0);
+    EXPECT_EQ (session().getJogPage(), 0);
+    EXPECT_EQ (session().getJogDirection(), 0);
 }
 
 TEST_F (EditorPanel, ViewSwitchByKeysAndByThePicture)
 {
-    store().setDeviceModel (0);
+    // What the unit is told it is: the header's model byte (0x1C the main unit, 0x21 the extender).
+    const auto model = [this] { return session().transfer().header[4]; };
+    EXPECT_EQ (model(), 0x1C);
 
     press ('X');
-    EXPECT_TRUE (extenderView);
+    EXPECT_TRUE (session().isExtenderView());
     EXPECT_EQ (panel->getWidth(), 786);
     EXPECT_FALSE (panel->controlSection.isVisible());
-    EXPECT_EQ (store().getDeviceModel(), 161);
+    EXPECT_EQ (session().getView().deviceModel(), 161);
+    EXPECT_EQ (model(), 0x21);
 
     press ('M');
-    EXPECT_FALSE (extenderView);
+    EXPECT_FALSE (session().isExtenderView());
     EXPECT_EQ (panel->getWidth(), 1000);
     EXPECT_TRUE (panel->controlSection.isVisible());
-    EXPECT_EQ (store().getDeviceModel(), 156);
+    EXPECT_EQ (session().getView().deviceModel(), 156);
+    EXPECT_EQ (model(), 0x1C);
 
     // A click on the switch picture toggles.
     auto switchPoint = panel->getSwitchArea().getCentre();
     auto event = [&] (juce::Point<int> pos)
     {
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos.toFloat(), {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 panel.get(), panel.get(), juce::Time::getCurrentTime(), pos.toFloat(), juce::Time::getCurrentTime(), 1, false);
+                                 &panel->unit, &panel->unit, juce::Time::getCurrentTime(), pos.toFloat(), juce::Time::getCurrentTime(), 1, false);
     };
 
-    panel->mouseDown (event (switchPoint));
-    EXPECT_TRUE (extenderView);
+    // The picture of the unit takes the pointer over the switch and the logo.
+    auto& unit = panel->unit;
+    unit.mouseDown (event (switchPoint));
+    EXPECT_TRUE (session().isExtenderView());
     EXPECT_EQ (panel->getWidth(), 786);
-    panel->mouseDown (event (switchPoint));
-    EXPECT_FALSE (extenderView);
+    unit.mouseDown (event (switchPoint));
+    EXPECT_FALSE (session().isExtenderView());
 
     // Tips: over the switch, over the logo, gone when the mouse leaves.
-    panel->mouseMove (event (switchPoint));
+    unit.mouseMove (event (switchPoint));
     EXPECT_TRUE (panel->isSwitchHovered());
     auto image = panel->createComponentSnapshot ({ switchPoint.x, switchPoint.y - 10, 185, 20 }, false);
     EXPECT_NE (image.getPixelAt (2, 10), juce::Colour());
 
-    panel->mouseMove (event (panel->getLogoArea().getCentre()));
+    unit.mouseMove (event (panel->getLogoArea().getCentre()));
     EXPECT_FALSE (panel->isSwitchHovered());
     EXPECT_TRUE (panel->isLogoHovered());
 
-    panel->mouseExit (event ({ 500, 500 }));
+    unit.mouseExit (event ({ 500, 500 }));
     EXPECT_FALSE (panel->isLogoHovered());
     EXPECT_FALSE (panel->isSwitchHovered());
 
     // A click on the logo opens the About dialog.
-    panel->mouseDown (event (panel->getLogoArea().getCentre()));
+    unit.mouseDown (event (panel->getLogoArea().getCentre()));
     ASSERT_NE (dialogs->last(), nullptr);
     EXPECT_EQ (dialogs->last()->kind, "async dialog");
     EXPECT_EQ (dialogs->last()->title, "About Zantor M+/X+ Layra");
@@ -255,20 +263,20 @@ TEST_F (EditorPanel, AFieldReachedWithTabIsEditedWithTheKeys)
     // pick with the mouse hands the keys back to the picture, as the mode selector does.
     enterMode (modeUsrdefMcp);
     click (65);
-    const int before = (int) record (65)["value"];
+    const int before = record (65).value;
 
     panel->messageField.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     pumpMessages (5);
-    EXPECT_EQ ((int) record (65)["value"], before + 1);
+    EXPECT_EQ (record (65).value, before + 1);
     EXPECT_EQ (button (65)->getCaptionLabel()->getText(), "CC" + juce::String (before + 1));
 
     panel->messageField.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     pumpMessages (5);
-    EXPECT_EQ ((int) record (65)["value"], before + 2);
+    EXPECT_EQ (record (65).value, before + 2);
 
     EXPECT_TRUE (panel->undo_edit());
-    EXPECT_EQ ((int) record (65)["value"], before + 1);
+    EXPECT_EQ (record (65).value, before + 1);
     EXPECT_TRUE (panel->undo_edit());
-    EXPECT_EQ ((int) record (65)["value"], before);
+    EXPECT_EQ (record (65).value, before);
     EXPECT_EQ (selected()->getId(), 65);
 }

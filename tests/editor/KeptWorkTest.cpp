@@ -12,6 +12,9 @@
 #include "wire/MappingTransfer.h"
 #include "editor/DesktopOpen.h"
 #include "document/KeptState.h"
+#include "document/SettingsFile.h"
+#include "document/SettingsLocation.h"
+#include "session/StateKeeper.h"
 
 #if ! JUCE_WINDOWS
  #include <csignal>
@@ -32,12 +35,11 @@ class KeptWork : public EditorTest
 protected:
     std::unique_ptr<ScopedVirtualUnit> virtualUnit;
     std::unique_ptr<StateKeeper> keeper;
-    std::unique_ptr<ControlMap> startMap;
     juce::File stateFolder;
 
     void SetUp() override
     {
-        StoreTest::SetUp();
+        MapTest::SetUp();
         stateFolder = tempFile ("state");
         KeptState::setFolder (stateFolder);
         virtualUnit = std::make_unique<ScopedVirtualUnit>();
@@ -48,25 +50,34 @@ protected:
     {
         panel.reset();
         keeper.reset();
-        startMap.reset();
         virtualUnit.reset();
         KeptState::setFolder (TestEnvironment::getSettingsFolder().getChildFile ("kept-state"));
-        StoreTest::TearDown();
+        MapTest::TearDown();
     }
 
-    // The order of a start of the program: the store, the default map made again, the
-    // keeper with the kept state, then the window's panel.
+    // The order of a start of the program: a new session, the keeper with the kept state,
+    // then the window's panel, which shows the keeper's notes (one from before it was
+    // there too).
     void start (bool restore)
     {
-        startMap = std::make_unique<ControlMap>();
-        keeper = std::make_unique<StateKeeper> (store());
+        keeper = std::make_unique<StateKeeper> (session());
 
         if (restore)
             keeper->restore();
 
-        store().setOutputDeviceName (virtualUnit->unit->getPortName());
-        panel = std::make_unique<ContentComponent>();
+        session().setPort (virtualUnit->unit->getPortName());
+        panel = std::make_unique<ContentComponent> (session());
         panel->setVisible (true);
+
+        keeper->onNote = [safe = juce::Component::SafePointer<ContentComponent> (panel.get())] (const juce::String& text)
+        {
+            if (safe != nullptr)
+                safe->show_state_note (text);
+        };
+
+        if (const auto note = keeper->takePendingNote(); note.isNotEmpty())
+            panel->show_state_note (note);
+
         panel->update_marks();
     }
 
@@ -76,8 +87,7 @@ protected:
         keeper->writeIfChanged();
         panel.reset();
         keeper.reset();
-        startMap.reset();
-        resetStoreForTest();
+        restartSession();
         start (restore);
     }
 
@@ -91,9 +101,10 @@ protected:
         return data;
     }
 
+    // What "Send Data" puts on the wire for the map and view shown.
     juce::MemoryBlock wire()
     {
-        return MappingTransfer::build (store().getCurrentMap(), store().getMode(), extenderView ? 161 : 156).toBytes();
+        return MappingTransfer::build (map(), session().getView().deviceModel()).toBytes();
     }
 
     void edit (int id, MapComboBox& field, int index)
@@ -123,8 +134,35 @@ protected:
     {
         std::array<juce::uint64, numControlModes> h {};
         for (int m = 0; m < numControlModes; ++m)
-            h[(size_t) m] = KeptState::hashOf (store().getModes().getChildWithProperty (MapIds::mode, modeKey (m)));
+            h[(size_t) m] = KeptState::hashOf (session().getMaps()[m]);
         return h;
+    }
+
+    // A kept text with the map's file named as @MAP@, the lines of its <mode-file> elements
+    // joined (where a line breaks depends on the length of the file's name).
+    static juce::MemoryBlock withFileNamed (const juce::String& text, const juce::File& map)
+    {
+        auto t = text.replace ("\"" + map.getFullPathName() + "\"", "\"@MAP@\"");
+        juce::String out;
+
+        for (int i = 0;;)
+        {
+            const int from = t.indexOf (i, "<mode-file ");
+            if (from < 0)
+            {
+                out << t.substring (i);
+                break;
+            }
+
+            const int to = t.indexOf (from, "/>") + 2;
+            juce::StringArray words;
+            words.addTokens (t.substring (from, to), " \r\n", "\"");
+            words.removeEmptyStrings();
+            out << t.substring (i, from) << words.joinIntoString (" ");
+            i = to;
+        }
+
+        return { out.toRawUTF8(), out.getNumBytesAsUTF8() };
     }
 
     juce::Array<juce::File> asideFiles() const
@@ -174,25 +212,28 @@ TEST_F (KeptWork, EveryModeComesBackAsSavedAndAsTheUnitGetsIt)
     }
 
     // The last mode, the extender view and the second jog page are what the user left.
-    press ('X');
-    ASSERT_TRUE (extenderView);
     enterMode (modeUsrdefMcp);
-    jogPage = 2;
+    click (76);
+    ASSERT_EQ (session().getJogPage(), 2);
+    press ('X');
+    ASSERT_TRUE (session().isExtenderView());
     const auto extenderPage2 = wire();
 
     restart();
 
-    EXPECT_EQ (store().getMode(), modeUsrdefMcp);
-    EXPECT_TRUE (extenderView);
-    EXPECT_EQ (jogPage, 2);
+    EXPECT_EQ (session().getMode(), modeUsrdefMcp);
+    EXPECT_TRUE (session().isExtenderView());
+    EXPECT_EQ (session().getJogPage(), 2);
     EXPECT_EQ (panel->getWidth(), 786);
     EXPECT_FALSE (panel->controlSection.isVisible());
     EXPECT_EQ (panel->modeSelector.getSelectedItemIndex(), 3);
     EXPECT_EQ (panel->protocolSelector.getSelectedItemIndex(), 0);
     EXPECT_TRUE (wire() == extenderPage2);
 
-    jogPage = 0;
+    // The page shown changes nothing the unit gets: the maps are compared on page 2.
     press ('M');
+    ASSERT_EQ (session().getJogPage(), 2);
+    EXPECT_TRUE (panel->controlSection.layerKey2->getToggleState());
 
     for (ControlMode m = 0; m < numControlModes; ++m)
     {
@@ -205,6 +246,64 @@ TEST_F (KeptWork, EveryModeComesBackAsSavedAndAsTheUnitGetsIt)
     // Restored work is no step of the history: there is nothing to undo yet.
     for (ControlMode m = 0; m < numControlModes; ++m)
         EXPECT_FALSE (panel->getEditHistory().canUndo (m));
+}
+
+// The kept file and the shared settings file, byte for byte as the program has always
+// written them: a map opened from a file, its first knob given the next message, the
+// extender view, quit. (The golden files were written by the editor before its maps became
+// a value of the session; the kept file names the map's file where it says @MAP@.)
+TEST_F (KeptWork, TheKeptFileAndTheSettingsFileAreWrittenByteForByteAsBefore)
+{
+    const auto data = juce::File (LAYRA_TEST_DATA_DIR).getChildFile ("kept");
+
+    for (const auto mode : { modeUsrdefMcp, modeUsrdefHui })
+    {
+        SCOPED_TRACE (modeKey (mode).toStdString());
+        restart (false);
+        stateFolder.deleteRecursively();
+
+        auto map = tempFile (modeKey (mode) + ".layra");
+        if (mode == modeUsrdefHui)
+            ASSERT_TRUE (data.getChildFile ("usrdef-hui-edited.layra").copyFileTo (map));
+        else
+            ASSERT_TRUE (MapFile::write (defaultMap (mode), map).wasOk());
+
+        dialogs->fileToOpen = map;
+        click (panel->loadButton);
+        ASSERT_EQ (session().getMode(), mode);
+        click (65);
+        edit (65, panel->messageField, panel->messageField.getSelectedItemIndex() + 1);
+        press ('X');
+        ASSERT_TRUE (session().isExtenderView());
+
+        // Quit: the kept state, then the settings file with the five maps.
+        keeper->writeIfChanged();
+        SettingsFile::writeMaps (session().getMaps(), session().getMode());
+
+        juce::MemoryBlock kept, expectedKept, settings, expectedSettings;
+        ASSERT_TRUE (KeptState::getFile().loadFileAsData (kept));
+        ASSERT_TRUE (data.getChildFile ("state-" + modeKey (mode) + ".xml").loadFileAsData (expectedKept));
+        const auto keptText = juce::String::fromUTF8 (static_cast<const char*> (kept.getData()), (int) kept.getSize());
+        const auto expectedText = juce::String::fromUTF8 (static_cast<const char*> (expectedKept.getData()), (int) expectedKept.getSize());
+        const auto sameFile = withFileNamed (keptText, map), expectedFile = withFileNamed (expectedText, map);
+        EXPECT_TRUE (sameFile == expectedFile) << firstDifference (bytesOf (sameFile), bytesOf (expectedFile));
+
+        // The session's contents as text are what the file holds; read back into a second
+        // session they give the same text again.
+        EXPECT_TRUE (keptText == KeptState::toText (session().keptContents()));
+        const auto read = KeptState::parse (kept.getData(), kept.getSize());
+        ASSERT_TRUE (read.contents.has_value()) << read.error;
+        EditingSession other;
+        other.restore (*read.contents);
+        EXPECT_TRUE (KeptState::toText (other.keptContents()) == keptText);
+        EXPECT_TRUE (other.transfer().toBytes() == session().transfer().toBytes());
+
+        const auto settingsFile = SettingsLocation::get().getSettingsFile (SettingsFile::options());
+        ASSERT_TRUE (settingsFile.loadFileAsData (settings));
+        ASSERT_TRUE (data.getChildFile ("settings-" + modeKey (mode) + ".conf").loadFileAsData (expectedSettings));
+        EXPECT_TRUE (settings == expectedSettings) << firstDifference (bytesOf (settings), bytesOf (expectedSettings));
+        settingsFile.deleteFile();
+    }
 }
 
 TEST_F (KeptWork, AStartWithoutTheKeptStateHasTheDefaultsAndLeavesTheFileAlone)
@@ -221,7 +320,7 @@ TEST_F (KeptWork, AStartWithoutTheKeptStateHasTheDefaultsAndLeavesTheFileAlone)
 
     restart (false);
     EXPECT_EQ (mapHashes(), defaults);
-    EXPECT_EQ (store().getMode(), modeMackie);
+    EXPECT_EQ (session().getMode(), modeMackie);
 
     restart (false);   // no change, no write
     juce::MemoryBlock after;
@@ -292,9 +391,9 @@ TEST_F (KeptWork, MarksFollowEditSaveUndoAndSend)
     EXPECT_TRUE (sendMarked());                                // the extender's header differs
     press ('M');
     EXPECT_FALSE (sendMarked());
-    store().setOutputDeviceName ("another port");
+    session().setPort ("another port");
     EXPECT_TRUE (sendMarked());                                // that unit got nothing
-    store().setOutputDeviceName (virtualUnit->unit->getPortName());
+    session().setPort (virtualUnit->unit->getPortName());
 
     enterMode (modeMackie);
     EXPECT_EQ (title(), appTitle);                             // each mode has its own file
@@ -372,7 +471,7 @@ TEST_F (KeptWork, AJogDirectionGivenTheNoteItsNumberNamesIsStillAnEdit)
     const auto defaultWire = wire();
     click (75);
     ASSERT_EQ (panel->controlSection.jogLeft->getId(), 86);
-    ASSERT_EQ ((int) record (86)["value"], 21);
+    ASSERT_EQ (record (86).value, 21);
     choose (panel->messageField, 21);
     ASSERT_TRUE (panel->messageField.getText().startsWith ("21)")) << panel->messageField.getText();
     const auto edited = wire();
@@ -445,7 +544,7 @@ TEST_F (KeptWork, AKeptStateThatFailsAnyCheckIsMovedAsideAndTheDefaultsUsed)
 
         restart();
         EXPECT_EQ (mapHashes(), defaults);
-        EXPECT_EQ (store().getMode(), modeMackie);
+        EXPECT_EQ (session().getMode(), modeMackie);
         EXPECT_FALSE (KeptState::getFile().exists());
 
         const auto aside = asideFiles();
@@ -461,7 +560,7 @@ TEST_F (KeptWork, AKeptStateThatFailsAnyCheckIsMovedAsideAndTheDefaultsUsed)
     // The next change writes a new kept state, which the start after reads.
     enterMode (modeUsrdefMcp);
     restart();
-    EXPECT_EQ (store().getMode(), modeUsrdefMcp);
+    EXPECT_EQ (session().getMode(), modeUsrdefMcp);
     EXPECT_EQ (panel->getNote(), "");
 }
 
@@ -489,7 +588,7 @@ TEST_F (KeptWork, AKeptMapWithFindingsComesBackAsALoadReadsIt)
         KeptState::getFile().replaceWithText (content);
 
         restart();
-        EXPECT_EQ (store().getMode(), modeUsrdefHui);
+        EXPECT_EQ (session().getMode(), modeUsrdefHui);
         EXPECT_TRUE (asideFiles().isEmpty());
         EXPECT_EQ (panel->getNote(), "");
         // The edited usrdef-hui map is back; only the mackie map the variant touched differs.

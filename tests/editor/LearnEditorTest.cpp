@@ -41,8 +41,8 @@ TEST_F (LearnInEditor, WithoutAPortLSaysSoAndStaysOff)
 
 TEST_F (LearnInEditor, ATouchedControlIsSelectedAndTheMapStaysAsItWas)
 {
-    store().setOutputDeviceName (virtualUnit->unit->getPortName());
-    const auto mapBefore = store().getCurrentMap().createCopy();
+    session().setPort (virtualUnit->unit->getPortName());
+    const auto mapsBefore = session().getMaps();
 
     press ('L');
     ASSERT_TRUE (panel->is_learning());
@@ -58,10 +58,10 @@ TEST_F (LearnInEditor, ATouchedControlIsSelectedAndTheMapStaysAsItWas)
     EXPECT_EQ (panel->find_selected_control()->getId(), 78);
 
     touch (juce::MidiMessage::controllerEvent (1, 7, 1));
-    EXPECT_EQ (panel->getLearnNote(), "Not mapped: CC 7, channel 1");
+    EXPECT_EQ (panel->getLearnNote(), "Not mapped: CC 7, channel 1, value 1");
     EXPECT_EQ (panel->find_selected_control()->getId(), 78);       // the selection stays
 
-    EXPECT_TRUE (store().getCurrentMap().isEquivalentTo (mapBefore));
+    EXPECT_TRUE (session().getMaps() == mapsBefore);
 
     // The note goes after two seconds.
     const auto start = juce::Time::getMillisecondCounter();
@@ -78,7 +78,7 @@ TEST_F (LearnInEditor, ATouchedControlIsSelectedAndTheMapStaysAsItWas)
 
 TEST_F (LearnInEditor, AJogDirectionOfAnotherPageShowsItsPage)
 {
-    store().setOutputDeviceName (virtualUnit->unit->getPortName());
+    session().setPort (virtualUnit->unit->getPortName());
     auto& cs = panel->controlSection;
     enterMode (modeUsrdefMcp);
     click (77);
@@ -87,7 +87,7 @@ TEST_F (LearnInEditor, AJogDirectionOfAnotherPageShowsItsPage)
 
     // A direction of page 2 brings its page up, as its page key would.
     touch (juce::MidiMessage::noteOn (1, 97, (juce::uint8) 127));
-    EXPECT_EQ (jogPage, 2);
+    EXPECT_EQ (session().getJogPage(), 2);
     EXPECT_TRUE (cs.layerKey2->getToggleState());
     EXPECT_FALSE (button (77)->getToggleState());
     EXPECT_EQ (selected(), cs.jogRight);
@@ -100,5 +100,5 @@ TEST_F (LearnInEditor, AJogDirectionOfAnotherPageShowsItsPage)
     touch (juce::MidiMessage::noteOn (1, 16, (juce::uint8) 127));
     EXPECT_EQ (selected()->getId(), 17);
     EXPECT_FALSE (cs.layerKey2->getToggleState());
-    EXPECT_EQ (panel->getLearnNote(), "Note 16, channel 1: another control sends the same message (strip 1 solo)");
+    EXPECT_EQ (panel->getLearnNote(), "Note 16 (E(0)), channel 1, velocity 127: another control sends the same message (strip 1 solo)");
 }

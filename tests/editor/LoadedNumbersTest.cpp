@@ -52,10 +52,7 @@ TEST_F (LoadedNumbers, AreTheSameInCaptionFieldsAndSavedFile)
         {
             auto file = tempFile (name);
             file.replaceWithText (content);
-            panel.reset();
-            resetStoreForTest();
-            panel = std::make_unique<ContentComponent>();
-            panel->setVisible (true);
+            restartEditor();
             dialogs->fileToOpen = file;
             click (panel->loadButton);
 

@@ -90,7 +90,7 @@ TEST_F (SmallThings, TheExtenderStaysInsideItsFrame)
 TEST_F (SmallThings, TooltipsNameThePlaceAndTheMessage)
 {
     const juce::String dash (juce::CharPointer_UTF8 (" \xe2\x80\x94 "));
-    EXPECT_EQ (button (17)->getTooltip(), "Strip 1 mute" + dash + "Note 16, channel 1");
+    EXPECT_EQ (button (17)->getTooltip(), "Strip 1 mute" + dash + "Note 16 (E(0)), channel 1, velocity 127");
     EXPECT_EQ (button (78)->getTooltip(), "Strip 2 fader" + dash + "Pitch bend, channel 2");
     enterMode (modeProTools);
     EXPECT_EQ (button (17)->getTooltip(), "Strip 1 mute" + dash + "HUI zone 0, port 2");
@@ -143,9 +143,9 @@ TEST_F (SmallThings, JogCaptionsAndFieldTextsFitUncut)
 
         for (int page = 0; page < 3; ++page)
         {
-            if (jogPage != page)
-                click (page == 0 ? (jogPage == 1 ? 75 : 76) : 74 + page);
-            ASSERT_EQ (jogPage, page);
+            if (session().getJogPage() != page)
+                click (page == 0 ? (session().getJogPage() == 1 ? 75 : 76) : 74 + page);
+            ASSERT_EQ (session().getJogPage(), page);
 
             for (auto* jog : { cs.jogLeft, cs.jogRight })
             {
@@ -176,11 +176,11 @@ TEST_F (SmallThings, JogCaptionsAndFieldTextsFitUncut)
 TEST_F (SmallThings, PageKeyTooltipsNameTheirMessage)
 {
     const juce::String dash (juce::CharPointer_UTF8 (" \xe2\x80\x94 "));
-    EXPECT_EQ (button (75)->getTooltip(), "Jog page 1 key" + dash + "Note 100, channel 1");
+    EXPECT_EQ (button (75)->getTooltip(), "Jog page 1 key" + dash + "Note 100 (E(7)), channel 1, velocity 127");
 
     // On page 1 the jog buttons of a fixed mode are the page's directions.
     click (75);
-    EXPECT_EQ (panel->controlSection.jogLeft->getTooltip(), "Jog page 1 left" + dash + "Note 98, channel 1");
+    EXPECT_EQ (panel->controlSection.jogLeft->getTooltip(), "Jog page 1 left" + dash + "Note 98 (D(7)), channel 1, velocity 127");
     enterMode (modeUsrdefHui);
     EXPECT_EQ (button (76)->getTooltip(), "Jog page 2 key" + dash + "HUI zone 13, port 2");
 }

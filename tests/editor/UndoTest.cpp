@@ -23,16 +23,16 @@ TEST_F (Undo, CtrlZTakesBackCtrlShiftZAndCtrlYRedo)
     ASSERT_EQ (panel->getEditHistory().getNumSteps (modeUsrdefMcp), 2);
 
     undo();
-    EXPECT_EQ ((int) record (66)["value"], 17);
-    EXPECT_EQ ((int) record (66)["chan"], 3);
+    EXPECT_EQ (record (66).value, 17);
+    EXPECT_EQ (record (66).chan, 3);
     undo();
-    EXPECT_EQ ((int) record (66)["chan"], 1);
+    EXPECT_EQ (record (66).chan, 1);
     EXPECT_EQ (panel->channelField.getText(), "1");
 
     redo();
-    EXPECT_EQ ((int) record (66)["chan"], 3);
+    EXPECT_EQ (record (66).chan, 3);
     redoY();
-    EXPECT_EQ ((int) record (66)["value"], 20);
+    EXPECT_EQ (record (66).value, 20);
     EXPECT_EQ (panel->messageField.getSelectedItemIndex(), 20);
     EXPECT_FALSE (panel->redo_edit());
 }
@@ -55,36 +55,48 @@ TEST_F (Undo, TheFieldsAndCaptionsShowWhatWasRestored)
     EXPECT_EQ (panel->messageField.getSelectedItemIndex(), number);
 }
 
-TEST (EditHistory, BoundedAndTakesBackTablesOutsideTheTree)
+// A step is the whole map before and after (the rotation remembered per encoder with it):
+// a mode keeps its last steps only, and undo gives back each map as it was.
+TEST (EditHistory, BoundedAndTakesBackTheWholeMap)
 {
-    juce::ValueTree root ("modes");
-    juce::ValueTree map ("map");
-    root.addChild (map, -1, nullptr);
     EditHistory history;
-    const auto tablesBefore = EditHistory::saveTables();
+    auto map = Map::defaults (modeUsrdefMcp);
 
     for (int i = 0; i < EditHistory::maxStepsPerMode + 50; ++i)
     {
-        const auto before = EditHistory::capture (root);
-        map.setProperty ("n", i, nullptr);
-        rotationPairs[2][0] = (juce::uint8) (i & 0x7F);
-        ASSERT_TRUE (history.commit (modeUsrdefMcp, before));
+        EditHistory::Step step;
+        step.before = map;
+        map[66].value = i & 0x7F;
+        map.rotation[2][0] = (juce::uint8) (i & 0x7F);
+        step.after = map;
+        ASSERT_TRUE (history.commit (modeUsrdefMcp, step));
     }
 
     EXPECT_EQ (history.getNumSteps (modeUsrdefMcp), EditHistory::maxStepsPerMode);
     EXPECT_FALSE (history.canUndo (modeMackie));
+    EXPECT_FALSE (history.canRedo (modeUsrdefMcp));
 
     int undone = 0;
-    while (history.undo (modeUsrdefMcp))
+    while (const auto* step = history.undo (modeUsrdefMcp))
+    {
+        map = step->before;
         ++undone;
+    }
 
     EXPECT_EQ (undone, EditHistory::maxStepsPerMode);
-    EXPECT_EQ ((int) map["n"], 49);                  // the oldest steps were let go
-    EXPECT_EQ (rotationPairs[2][0], 49);
+    EXPECT_EQ (map[66].value, 49);                   // the oldest steps were let go
+    EXPECT_EQ (map.rotation[2][0], 49);
+    EXPECT_TRUE (history.canRedo (modeUsrdefMcp));
 
-    // Nothing changed, no step.
-    const auto same = EditHistory::capture (root);
-    EXPECT_FALSE (history.commit (modeMackie, same));
+    // Nothing changed, no step (and the steps undone stay for a redo).
+    EditHistory::Step same;
+    same.before = same.after = map;
+    EXPECT_FALSE (history.commit (modeUsrdefMcp, same));
+    EXPECT_TRUE (history.canRedo (modeUsrdefMcp));
 
-    rotationPairs[2][0] = tablesBefore[(size_t) (3 * 99 * 4 + 2 * 2)];
+    // A step that only names another file is one.
+    EditHistory::Step file = same;
+    file.fileAfter = { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("x.layra"), 1, true };
+    EXPECT_TRUE (history.commit (modeMackie, file));
+    EXPECT_TRUE (history.canUndo (modeMackie));
 }

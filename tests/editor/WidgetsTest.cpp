@@ -4,9 +4,9 @@
 #include "editor/SelectorWidgets.h"
 #include "document/ProductInfo.h"
 
-class Widgets : public StoreTest {};
+class Widgets : public MapTest {};
 
-TEST_F (Widgets, SelectorsReflectTheStoreWhenBuilt)
+TEST_F (Widgets, SelectorsShowTheModeTheyAreBuiltFor)
 {
     struct Case { ControlMode mode; int modeIndex; juce::String protocolText; bool protocolEnabled; };
     const Case cases[] = {
@@ -19,10 +19,8 @@ TEST_F (Widgets, SelectorsReflectTheStoreWhenBuilt)
 
     for (auto& c : cases)
     {
-        store().setMode (c.mode);
-        store().setProtocol (0);
-        CtModeComboBox modeBox;
-        CtPtclComboBox protocolBox;
+        CtModeComboBox modeBox (c.mode);
+        CtPtclComboBox protocolBox (c.mode);
 
         EXPECT_EQ (modeBox.getSelectedItemIndex(), c.modeIndex) << modeKey (c.mode);
         EXPECT_EQ (protocolBox.getText(), c.protocolText) << modeKey (c.mode);

@@ -282,7 +282,7 @@ TEST (FirmwareCatalogue, AServerThatIsDownOrSilent)
 }
 
 //==============================================================================
-class Acquisition : public StoreTest
+class Acquisition : public FolderTest
 {
 protected:
     ScopedScriptedDialogs dialogs;
@@ -290,7 +290,7 @@ protected:
 
     void SetUp() override
     {
-        StoreTest::SetUp();
+        FolderTest::SetUp();
         juce::Random random (42);
         for (int i = 0; i < 3000; ++i)
         {
@@ -601,5 +601,12 @@ TEST (FirmwareChoosers, ButtonsEndTheirDialogs)
 
         EXPECT_EQ (result == 1, ok) << which;
         EXPECT_EQ (window.closed, ! ok) << which;
+
+        // This window's close button only says it was pressed: its modal state ends here,
+        // while its callback's result is still there to be written.
+        if (window.isCurrentlyModal (false))
+            window.exitModalState (0);
+
+        pumpMessages (30);
     }
 }

@@ -111,7 +111,7 @@ namespace
     };
 }
 
-class FirmwareOverHttps : public StoreTest
+class FirmwareOverHttps : public FolderTest
 {
 protected:
     ScopedScriptedDialogs dialogs;

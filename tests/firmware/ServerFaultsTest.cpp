@@ -196,7 +196,7 @@ namespace
     }
 }
 
-class ServerFaults : public StoreTest, public ::testing::WithParamInterface<int>
+class ServerFaults : public FolderTest, public ::testing::WithParamInterface<int>
 {
 protected:
     ScopedScriptedDialogs dialogs;

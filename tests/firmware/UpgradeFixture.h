@@ -11,7 +11,7 @@
 
 using namespace orvex;
 
-class Upgrade : public StoreTest
+class Upgrade : public FolderTest
 {
 protected:
     ScriptedPrompts prompts;
@@ -21,7 +21,7 @@ protected:
 
     void SetUp() override
     {
-        StoreTest::SetUp();
+        FolderTest::SetUp();
         setThrottleOperatingSystem ((int) juce::SystemStats::Windows + 1); // no throttle: quick tests
         startAfresh();
     }
@@ -32,7 +32,7 @@ protected:
         MidiPorts::set (nullptr);
         unit.reset();
         setThrottleOperatingSystem (0);
-        StoreTest::TearDown();
+        FolderTest::TearDown();
     }
 
     // A new unit in its normal mode and a wizard just opened for the Zantor M+.

@@ -12,7 +12,7 @@
 
 using namespace orvex;
 
-class WizardWindow : public StoreTest
+class WizardWindow : public FolderTest
 {
 protected:
     ScopedScriptedDialogs dialogs;
@@ -23,7 +23,7 @@ protected:
 
     void SetUp() override
     {
-        StoreTest::SetUp();
+        FolderTest::SetUp();
         setForceModel (false);
         unit = std::make_unique<VirtualZantorUnit> (bus, 156);
         MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
@@ -50,7 +50,7 @@ protected:
         wizard.reset();
         MidiPorts::set (nullptr);
         unit.reset();
-        StoreTest::TearDown();
+        FolderTest::TearDown();
     }
 
     static bool takesClicks (juce::Component& c)
@@ -257,7 +257,8 @@ TEST_F (WizardWindow, LaunchingWarnsFirstAndResetsT)
 
 TEST_F (WizardWindow, TheEditorsButtonOpensItForTheViewShown)
 {
-    ContentComponent panel;
+    EditingSession session;
+    ContentComponent panel (session);
     ModelId seen = 0;
     dialogs->onModal = [&] (juce::Component& content, const juce::String&)
     {
@@ -272,5 +273,4 @@ TEST_F (WizardWindow, TheEditorsButtonOpensItForTheViewShown)
     panel.buttonClicked (&panel.firmwareButton);
     EXPECT_EQ (seen, 161);
     EXPECT_EQ (dialogs->count ("ok-cancel"), 2);
-    extenderView = false;
 }

@@ -1,10 +1,13 @@
 #include "TestSupport.h"
 #include "PanelTestHelpers.h"
+#include "MappingFileFixtures.h"
 
 #include "panels/ControlSection.h"
 #include "panels/MixerSection.h"
 
-class Sections : public StoreTest {};
+// The sections show what their editing session says: every caption the session gives a
+// control, the jog buttons standing for the page shown.
+class Sections : public MapTest {};
 
 namespace
 {
@@ -13,8 +16,8 @@ namespace
         bool isLabel;
         const char* name;
         int x, y, w, h;
-        int id;            // buttons: bound control id
-        const char* text;  // labels: text after binding to the default mackie map
+        int id;            // buttons: the control id
+        const char* text;  // labels: text shown for the default mackie map
         float fontHeight;
         juce::uint32 background;
     };
@@ -64,6 +67,7 @@ namespace
 TEST_F (Sections, ControlSectionChildrenInOrder)
 {
     ControlSection section;
+    section.show (session());
     EXPECT_EQ (section.getName(), "ControlSection");
     EXPECT_EQ (section.getWidth(), 600);
     EXPECT_EQ (section.getHeight(), 400);
@@ -111,6 +115,7 @@ TEST_F (Sections, ControlSectionChildrenInOrder)
 TEST_F (Sections, ControlSectionColoursByGroup)
 {
     ControlSection section;
+    section.show (session());
     auto* lock = section.getButtonForId (49);
     auto* wide = section.getButtonForId (64);
     auto* key = section.getButtonForId (58);
@@ -151,57 +156,77 @@ TEST_F (Sections, TheLockKeyTakesNoClicks)
     EXPECT_EQ (recorder.clicked[0], 60);
 }
 
-TEST_F (Sections, BindingTwiceLeavesTheSameLabelsAndColours)
+TEST_F (Sections, ShowingTwiceLeavesTheSameLabelsAndColours)
 {
     ControlSection control;
     MixerSection mixer;
+    control.show (session());
+    mixer.show (session());
     const auto before = describeChildren (control) + describeChildren (mixer);
-    control.bindToCurrentMap();
-    mixer.bindToCurrentMap();
+    control.show (session());
+    mixer.show (session());
     EXPECT_EQ (describeChildren (control) + describeChildren (mixer), before);
 }
 
-TEST_F (Sections, JogWheelBindingPerMode)
+// The jog buttons on each page of each mode: what they show is read from the record the
+// unit receives for the direction they stand for (in the MCP modes its note or
+// controller), and showing a page writes nothing.
+TEST_F (Sections, JogButtonsForEveryModePageAndDirection)
 {
-    struct Case { ControlMode mode; int page; int left, right; };
+    struct Case { ControlMode mode; int page; juce::String left, right; int leftData1, rightData1; };
     const Case cases[] = {
-        { modeMackie, 0, 60, 60 }, { modeProTools, 0, 17, 17 }, { modeUsrdefHui, 0, 0, 1 },
+        { modeMackie, 0, "CC60", "CC60", 60, 60 }, { modeMackie, 1, " D(7)", "D#(7)", 98, 99 }, { modeMackie, 2, " C(7)", "C#(7)", 96, 97 },
+        { modeLogic, 0, "CC60", "CC60", 60, 60 }, { modeLogic, 1, "Left", "Right", 98, 99 }, { modeLogic, 2, "Up", "Down", 96, 97 },
+        { modeUsrdefMcp, 0, "CC60", "CC60", 60, 60 }, { modeUsrdefMcp, 1, " D(7)", "D#(7)", 98, 99 }, { modeUsrdefMcp, 2, " C(7)", "C#(7)", 96, 97 },
+        { modeProTools, 0, "Tape Tspt?", "Tape Tspt?", -1, -1 },
+        { modeProTools, 1, proToolsRowName (87), proToolsRowName (89), -1, -1 },
+        { modeProTools, 2, proToolsRowName (90), proToolsRowName (86), -1, -1 },
+        { modeUsrdefHui, 0, "Tape Back", "Tape Fwd", -1, -1 }, { modeUsrdefHui, 1, "Right", "Left", -1, -1 },
+        { modeUsrdefHui, 2, "Down", "Up", -1, -1 },
     };
+
+    ControlSection section;
 
     for (auto& c : cases)
     {
-        resetStoreForTest();
-        store().setMode (c.mode);
-        ControlSection section;
-        EXPECT_EQ ((int) control (73)["value"], c.left) << modeKey (c.mode);
-        EXPECT_EQ ((int) control (74)["value"], c.right) << modeKey (c.mode);
-    }
-}
+        SCOPED_TRACE (modeKey (c.mode) + " page " + juce::String (c.page));
+        session().setMode (c.mode);
+        const auto maps = session().getMaps();
+        session().showJogPage (c.page, 0);
+        section.show (session());
 
-TEST_F (Sections, JogValueForEveryModePageAndDirection)
-{
-    struct Case { ControlMode mode; int page, direction, value; };
-    const Case cases[] = {
-        { modeMackie, 0, 0, 60 }, { modeMackie, 0, 1, 60 }, { modeMackie, 1, 0, 98 }, { modeMackie, 1, 1, 99 },
-        { modeMackie, 2, 0, 96 }, { modeMackie, 2, 1, 97 },
-        { modeLogic, 0, 0, 60 }, { modeLogic, 1, 1, 99 }, { modeLogic, 2, 0, 96 },
-        { modeUsrdefMcp, 0, 1, 60 }, { modeUsrdefMcp, 1, 0, 98 }, { modeUsrdefMcp, 2, 1, 97 },
-        { modeProTools, 0, 0, 17 }, { modeProTools, 0, 1, 17 }, { modeProTools, 1, 0, 87 }, { modeProTools, 1, 1, 89 },
-        { modeProTools, 2, 0, 90 }, { modeProTools, 2, 1, 86 },
-        { modeUsrdefHui, 0, 0, 0 }, { modeUsrdefHui, 0, 1, 1 }, { modeUsrdefHui, 1, 0, 54 }, { modeUsrdefHui, 1, 1, 20 },
-        { modeUsrdefHui, 2, 0, 14 }, { modeUsrdefHui, 2, 1, 61 },
-    };
+        EXPECT_EQ (section.jogLeft->getButtonText(), c.left);
+        EXPECT_EQ (section.jogRight->getButtonText(), c.right);
 
-    for (auto& c : cases)
-    {
-        store().setMode (c.mode);
-        EXPECT_EQ (jogValue (c.page, c.direction), c.value) << modeKey (c.mode) << " page " << c.page << " direction " << c.direction;
+        for (int direction = 0; direction < 2; ++direction)
+        {
+            auto* jog = direction == 0 ? section.jogLeft : section.jogRight;
+            EXPECT_EQ (jog->getId(), jogButtonControl (c.mode, c.page, direction));
+            EXPECT_EQ (jog->getKind(), controlKind (jog->getId()));
+            EXPECT_EQ (jog->getButtonText(), session().jogCaption (direction));
+
+            if (const int data1 = direction == 0 ? c.leftData1 : c.rightData1; data1 >= 0)
+                EXPECT_EQ (session().transfer().record (hardwareSlot (jog->getId(), c.page))[2], data1);
+        }
+
+        // The default records of the jog wheel stay as they are.
+        EXPECT_TRUE (session().getMaps() == maps);
     }
 
-    // The MCP values follow the mode's slot table.
-    store().setMode (modeUsrdefMcp);
-    slotTable (modeUsrdefMcp)[79].data1 = 200;
-    EXPECT_EQ (jogValue (0, 1), 200);
+    // What the buttons show follows the map: an edit of the jog wheel in User Define (MCP).
+    session().setMode (modeUsrdefMcp);
+    session().showJogPage (0, 1);
+    const auto& items = session().field (Field::message).items;
+    int cc61 = -1;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].value == 61)
+            cc61 = (int) i;
+    ASSERT_GE (cc61, 0);
+    session().choose (Field::message, cc61);
+    section.show (session());
+    EXPECT_EQ (section.jogLeft->getButtonText(), "CC61");   // both directions on page 0
+    EXPECT_EQ (section.jogRight->getButtonText(), "CC61");
+    EXPECT_EQ (session().transfer().record (hardwareSlot (74))[2], 61);
 }
 
 //==============================================================================
@@ -267,6 +292,7 @@ namespace
 TEST_F (Sections, MixerSectionChildrenInOrder)
 {
     MixerSection section;
+    section.show (session());
     auto rows = mixerRows();
     EXPECT_EQ (section.getName(), "");
     EXPECT_EQ (section.getWidth(), 600);
@@ -305,6 +331,7 @@ TEST_F (Sections, MixerSectionChildrenInOrder)
 TEST_F (Sections, MixerStripOneCaptionsInMackie)
 {
     MixerSection section;
+    section.show (session());
     auto caption = [&] (int id) { return section.getButtonForId (id)->getCaptionLabel()->getText(); };
     EXPECT_EQ (caption (65), "CC16");
     EXPECT_EQ (caption (33), "G#(1)");
@@ -319,6 +346,7 @@ TEST_F (Sections, MixerStripOneCaptionsInMackie)
 TEST_F (Sections, MixerLabelStyles)
 {
     MixerSection section;
+    section.show (session());
     auto* faderLabel = dynamic_cast<juce::Label*> (section.getChildComponent (0));
     auto* selectLabel = dynamic_cast<juce::Label*> (section.getChildComponent (16));
     auto* knobLabel = dynamic_cast<juce::Label*> (section.getChildComponent (48));
@@ -345,24 +373,35 @@ TEST_F (Sections, MixerClicksReachListenersWithTheBoundControl)
     EXPECT_EQ (recorder.kinds[1], kindFader);
 }
 
-TEST_F (Sections, AMissingRecordLeavesItsButtonUnbound)
+// A file that lacks a control gives it its mode's default record: its button keeps its
+// place and shows the default's caption.
+TEST_F (Sections, AControlTheFileLacksShowsItsDefault)
 {
-    auto controls = store().getCurrentMap().getChildWithName ("controls");
-    controls.removeChild (findControl (store().getCurrentMap(), 5), nullptr);
+    auto file = tempFile ("without-5.layra");
+    auto controls = defaultMcpFileControls();
+    controls[3].value = 40;
+    controls.erase (controls.begin() + 4);
+    writeMapFile (file, "usrdef-mcp", controls);
+    ASSERT_TRUE (load (file).wasOk());
 
     MixerSection section;
+    section.show (session());
     auto* strip5Record = dynamic_cast<MappableButton*> (section.getChildComponent (72 + 33 + 3 + 4 * 3));
     ASSERT_NE (strip5Record, nullptr);
-    EXPECT_EQ (strip5Record->getId(), 0);
+    EXPECT_EQ (strip5Record->getId(), 5);
     EXPECT_EQ (strip5Record->getBounds(), juce::Rectangle<int> (80 + 4 * 94, 350, 26, 26));
-    EXPECT_EQ (strip5Record->getCaptionLabel()->getText(), " C(-1)");
+    EXPECT_EQ (control (5), defaultMap (modeUsrdefMcp)[5]);
+    EXPECT_EQ (strip5Record->getCaptionLabel()->getText(), " E(-1)");   // note 4
+    EXPECT_EQ (section.getButtonForId (4)->getCaptionLabel()->getText(), " E(2)"); // note 40
 }
 
 TEST_F (Sections, CaptionsInOtherModes)
 {
-    store().setMode (modeProTools);
+    session().setMode (modeProTools);
     MixerSection mixer;
     ControlSection control;
+    mixer.show (session());
+    control.show (session());
     EXPECT_EQ (mixer.getButtonForId (1)->getCaptionLabel()->getText(), "REC.1");
     EXPECT_EQ (mixer.getButtonForId (41)->getCaptionLabel()->getText(), "Touch.1");
     EXPECT_EQ (mixer.getButtonForId (67)->getCaptionLabel()->getText(), "Pan.3");
@@ -371,18 +410,18 @@ TEST_F (Sections, CaptionsInOtherModes)
     EXPECT_EQ (control.getButtonForId (85)->getCaptionLabel()->getText(), "Vol.M?");
     EXPECT_EQ (control.jogLeft->getButtonText(), "Tape Tspt?");
 
-    store().setMode (modeUsrdefHui);
-    mixer.bindToCurrentMap();
-    control.bindToCurrentMap();
+    session().setMode (modeUsrdefHui);
+    mixer.show (session());
+    control.show (session());
     EXPECT_EQ (mixer.getButtonForId (9)->getCaptionLabel()->getText(), "SOLO1");
     EXPECT_EQ (mixer.getButtonForId (33)->getCaptionLabel()->getText(), "MON.1");
     EXPECT_EQ (mixer.getButtonForId (72)->getCaptionLabel()->getText(), "PAN.8");
     EXPECT_EQ (control.getButtonForId (54)->getCaptionLabel()->getText(), "Rec");
     EXPECT_EQ (control.jogRight->getButtonText(), "Tape Fwd");
 
-    store().setMode (modeLogic);
-    mixer.bindToCurrentMap();
-    control.bindToCurrentMap();
+    session().setMode (modeLogic);
+    mixer.show (session());
+    control.show (session());
     EXPECT_EQ (mixer.getButtonForId (25)->getCaptionLabel()->getText(), "SEL.1");
     EXPECT_EQ (control.getButtonForId (52)->getCaptionLabel()->getText(), "Marker");
     EXPECT_EQ (control.getButtonForId (53)->getCaptionLabel()->getText(), "Touch.M");
@@ -391,10 +430,13 @@ TEST_F (Sections, CaptionsInOtherModes)
 
 TEST_F (Sections, CaptionsOfHostileFilesStayInsideTheTables)
 {
-    forEachHostileMapOnEveryPage ([]
+    forEachHostileMapOnEveryPage ([this] (const Map&, int page)
     {
+        session().showJogPage (page, 0);
         MixerSection mixer;
         ControlSection control;
+        mixer.show (session());
+        control.show (session());
 
         for (auto* section : { (juce::Component*) &mixer, (juce::Component*) &control })
             for (auto* child : section->getChildren())
