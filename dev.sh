@@ -106,6 +106,19 @@ case "${1:-}" in
         for t in "${targets[@]}"; do
             # New inputs go to a scratch corpus; the repository's corpus is only read.
             work=$(mktemp -d)
+            # The heaviest inputs within the limits are run once each (with the same time
+            # per input), not mutated: the corpus holds inputs of the size fuzzing explores.
+            regressions=(tests/fuzz/regressions/"$t"/*)
+            if [ -e "${regressions[0]}" ]; then
+                echo "== fuzz_$t: ${#regressions[@]} inputs of tests/fuzz/regressions/$t"
+                if ! (cd "$work" && TMPDIR="$work" "$OLDPWD/build-fuzz/tests/fuzz/fuzz_$t" -timeout=1 -rss_limit_mb=2048 \
+                        "${regressions[@]/#/$OLDPWD/}") >"$work.log" 2>&1; then
+                    tail -n 60 "$work.log" >&2
+                    echo "fuzz_$t FAILED on an input of tests/fuzz/regressions/$t" >&2
+                    rm -rf "$work" "$work.log"
+                    exit 1
+                fi
+            fi
             echo "== fuzz_$t for ${seconds}s"
             set +e
             (cd "$work" && TMPDIR="$work" "$OLDPWD/build-fuzz/tests/fuzz/fuzz_$t" "$work" "$OLDPWD/tests/fuzz/corpus/$t" \

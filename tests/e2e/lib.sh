@@ -41,7 +41,7 @@ start_wm() {
         APP_PIDS+=("$pid")
         for _ in $(seq 1 300); do
             case "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" in
-                *"window id"*) return 0 ;;
+                *"window id"*) WM_RUNNING=1; return 0 ;;
             esac
             # If it ends instead (it did once when the display it met was resetting), it is
             # started again.
@@ -53,6 +53,21 @@ start_wm() {
         wait "$pid" 2>/dev/null || true
     done
     fail "openbox did not start"
+}
+
+# Waits until the window manager has taken the window over: framed (its frame's extents
+# published) and listed among the windows it manages. Until then it reparents, moves and
+# maps the window again, and the toolkit takes the configure events that brings as the
+# title bar being dragged: it closes an open list.
+wait_managed() {
+    local id
+    id=$(printf '0x%x' "$1")
+    for _ in $(seq 1 "${2:-100}"); do
+        xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qiw "$id" \
+            && xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # The managed windows from bottom to top, as the window manager stacks them (decimal ids).
@@ -298,17 +313,22 @@ window_size() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {
 
 # Waits for a window whose name matches to be shown and laid out, prints its id. With SIZE
 # (WxH) it waits for that size, else until its size has settled past the toolkit's first
-# 1x1. TRIES are tenths of a second.
+# 1x1. Under a window manager it also waits until the manager has taken the window over
+# (a list or tooltip, which no manager takes, excepted). TRIES are tenths of a second.
 wait_window() {
     local name="$1" tries="${2:-100}" want="${3:-}" w="" last="" size
     for _ in $(seq 1 "$tries"); do
         [ -n "$w" ] || w=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
         if [ -n "$w" ]; then
             size=$(window_size "$w")
-            if [ -n "$want" ]; then
-                [ "$size" = "$want" ] && { echo "$w"; return 0; }
-            elif [ -n "$size" ] && [ "$size" != "1x1" ] && [ "$size" = "$last" ]; then
-                echo "$w"; return 0
+            if { [ -n "$want" ] && [ "$size" = "$want" ]; } \
+               || { [ -z "$want" ] && [ -n "$size" ] && [ "$size" != "1x1" ] && [ "$size" = "$last" ]; }; then
+                if [ -z "${WM_RUNNING:-}" ] || xwininfo -id "$w" 2>/dev/null | grep -q "Override Redirect State: yes" \
+                   || wait_managed "$w" "$tries"; then
+                    echo "$w"
+                    return 0
+                fi
+                return 1
             fi
             last=$size
         fi
