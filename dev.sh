@@ -14,6 +14,10 @@
 #                   install what is missing, cross-build the Windows programs, the tests and
 #                   the installer (build-windows/), run the tests under Wine, one end-to-end
 #                   run of the editor .exe and the installer's install and uninstall
+#   ./dev.sh soak [ROUNDS] [REGEX]
+#                   build as test does and run every end-to-end script (or those whose name
+#                   matches) ROUNDS times (default 20) with one busy process per core beside
+#                   them; prints the failures per script
 #   ./dev.sh deps   only install what is missing
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -77,13 +81,14 @@ case "${1:-}" in
         cmake --build build -j"$JOBS" --target LayraApp
         exec ./build/src/LayraApp_artefacts/RelWithDebInfo/zantor-layra
         ;;
-    test)
+    test|soak)
         install_missing
         cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAYRA_SANITIZE=ON -DLAYRA_BUILD_TOOLS=OFF
         cmake --build build-test -j"$JOBS"
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
         export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+        [ "$1" = test ] || exec tools/soak.sh build-test "${2:-20}" "${3:-.}"
         ctest --test-dir build-test -j2 --output-on-failure
         ;;
     fuzz)
@@ -101,6 +106,19 @@ case "${1:-}" in
         for t in "${targets[@]}"; do
             # New inputs go to a scratch corpus; the repository's corpus is only read.
             work=$(mktemp -d)
+            # The heaviest inputs within the limits are run once each (with the same time
+            # per input), not mutated: the corpus holds inputs of the size fuzzing explores.
+            regressions=(tests/fuzz/regressions/"$t"/*)
+            if [ -e "${regressions[0]}" ]; then
+                echo "== fuzz_$t: ${#regressions[@]} inputs of tests/fuzz/regressions/$t"
+                if ! (cd "$work" && TMPDIR="$work" "$OLDPWD/build-fuzz/tests/fuzz/fuzz_$t" -timeout=1 -rss_limit_mb=2048 \
+                        "${regressions[@]/#/$OLDPWD/}") >"$work.log" 2>&1; then
+                    tail -n 60 "$work.log" >&2
+                    echo "fuzz_$t FAILED on an input of tests/fuzz/regressions/$t" >&2
+                    rm -rf "$work" "$work.log"
+                    exit 1
+                fi
+            fi
             echo "== fuzz_$t for ${seconds}s"
             set +e
             (cd "$work" && TMPDIR="$work" "$OLDPWD/build-fuzz/tests/fuzz/fuzz_$t" "$work" "$OLDPWD/tests/fuzz/corpus/$t" \
@@ -146,7 +164,7 @@ case "${1:-}" in
         tools/windows/run-tests.sh build-windows
         ;;
     *)
-        echo "usage: $0 run|test|test-windows|fuzz|package|package-test|deps" >&2
+        echo "usage: $0 run|test|soak|test-windows|fuzz|package|package-test|deps" >&2
         exit 2
         ;;
 esac

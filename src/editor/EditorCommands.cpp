@@ -8,26 +8,30 @@
 
 void ContentComponent::on_connect()
 {
-    auto* chooser = new DeviceSelectComponent();
+    DeviceSelectComponent chooser;
+
+    // The port is taken when "Connect" is clicked, while the chooser is still up: the toolkit
+    // goes on dispatching for a moment after the chooser has gone and before this call
+    // returns, so a click on Send Data right after Connect (or waiting with it while the
+    // machine is busy) runs in that moment and must find the port chosen.
+    chooser.onConfirm = [this] (const juce::String& port)
+    {
+        session.setPort (port);
+
+        // Learn listens to the port chosen now.
+        if (learnOn)
+            set_learn (true);
+    };
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Select your device";
-    options.content.setNonOwned (chooser);
+    options.content.setNonOwned (&chooser);
     options.componentToCentreAround = this;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = false;
 
-    const int result = UserDialogs::get().runModal (options);
-
-    if (result > 0)
-        session.setPort (chooser->getSelectedDeviceName());
-
-    delete chooser;
-
-    // Learn listens to the port chosen now.
-    if (result > 0 && learnOn)
-        set_learn (true);
+    UserDialogs::get().runModal (options);
 }
 
 void ContentComponent::on_send_data()

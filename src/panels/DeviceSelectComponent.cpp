@@ -102,21 +102,31 @@ void DeviceSelectComponent::comboBoxChanged (juce::ComboBox*)
 
 void DeviceSelectComponent::buttonClicked (juce::Button* button)
 {
-    auto* dialog = findParentComponentOfClass<juce::DialogWindow>();
-
-    if (dialog == nullptr)
-        return;
+    if (button == &connectButton)
+        return confirm();
 
     if (button == &cancelButton)
-    {
-        if (setup.cancelPauseMs > 0)
-            juce::Thread::sleep (setup.cancelPauseMs);
+        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+        {
+            if (setup.cancelPauseMs > 0)
+                juce::Thread::sleep (setup.cancelPauseMs);
 
-        dialog->closeButtonPressed();
-    }
-    else if (button == &connectButton)
-    {
-        if (setup.accepts == nullptr || setup.accepts (portList.getText()))
-            dialog->exitModalState (1);
-    }
+            dialog->closeButtonPressed();
+        }
+}
+
+void DeviceSelectComponent::confirm()
+{
+    const auto name = portList.getText();
+
+    if (! connectButton.isEnabled() || (setup.accepts != nullptr && ! setup.accepts (name)))
+        return;
+
+    selectedName = name;
+
+    if (onConfirm != nullptr)
+        onConfirm (name);
+
+    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+        dialog->exitModalState (1);
 }

@@ -42,6 +42,11 @@ public:
 
     juce::String getSelectedDeviceName() const { return selectedName; }
 
+    // Called with the port the moment the confirming button takes it, before the chooser
+    // starts to close: whatever the toolkit dispatches while the chooser goes (a click on
+    // the editor made right after, or waiting with it on a busy machine) finds it taken.
+    std::function<void (const juce::String& port)> onConfirm;
+
     void resized() override;
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
@@ -56,6 +61,10 @@ public:
         "To try the editor without a unit, start it with LAYRA_VIRTUAL_UNIT set to a folder.";
 
 private:
+    // The confirming button: takes the port shown and closes the chooser, or, when there is
+    // no port it accepts, does nothing (the chooser stays open).
+    void confirm();
+
     Setup setup;
     juce::String selectedName;
 

@@ -239,11 +239,11 @@ namespace orvex
                 setResizable (false, false);
             }
 
-            // Placed once it goes on the screen.
+            // Placed before it goes on the screen, and kept above the editor.
             void addToDesktop (int styleFlags, void* nativeWindowToAttachTo) override
             {
+                placeAroundOwner (*this, centreAround);
                 juce::DialogWindow::addToDesktop (styleFlags, nativeWindowToAttachTo);
-                centreAroundComponent (centreAround, getWidth(), getHeight());
                 keepAboveOwner (*this, centreAround);
             }
 

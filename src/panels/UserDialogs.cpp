@@ -71,18 +71,19 @@ juce::File ToolkitDialogs::chooseFileToOpen (const juce::String& title, const ju
     return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
 }
 
+// Each dialog reaches the screen once, at its final size and place (see DialogOwner.h).
 int ToolkitDialogs::runModal (juce::DialogWindow::LaunchOptions& options)
 {
-    auto* dialog = options.create();
-    keepAboveOwner (*dialog, options.componentToCentreAround);
+    auto* dialog = makeDialogWindow (options).release();
+    putOnDesktop (*dialog, options.componentToCentreAround);
     dialog->enterModalState (true, nullptr, true);
     return dialog->runModalLoop();
 }
 
 void ToolkitDialogs::launchAsync (juce::DialogWindow::LaunchOptions& options)
 {
-    auto* dialog = options.create();
-    keepAboveOwner (*dialog, options.componentToCentreAround);
+    auto* dialog = makeDialogWindow (options).release();
+    putOnDesktop (*dialog, options.componentToCentreAround);
     dialog->enterModalState (true, nullptr, true);
 }
 

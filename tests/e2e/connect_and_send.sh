@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The real editor with the virtual unit: "Connect", choose "Zantor M+ (virtual)",
-# "Send Data", see the result box, and the unit's recording equals the golden bytes of
-# the default mackie map.
+# The real editor with the virtual unit: "Connect", choose "Zantor M+ (virtual)" once the
+# chooser is shown at its size with the port in its list, "Send Data" right after it has
+# gone, see the result box, and the unit's recording equals the golden bytes of the default
+# mackie map.
 source "$(dirname "$0")/lib.sh"
 
 export LAYRA_VIRTUAL_UNIT="$WORK/unit"
@@ -9,12 +10,10 @@ GOLDEN="$LAYRA_SOURCE_DIR/tests/data/default-mackie-mplus.bin"
 
 start_x
 start_app
-WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
-wait_size "$WIN" 1000x576
+WIN=$(wait_window "Zantor M" 150 1000x576) || fail "no editor window of 1000x576"
 connect_first_port "$WIN"
 
 send_data_to_unit "$WIN" "$LAYRA_VIRTUAL_UNIT" "$GOLDEN"
-grep -q "closing message: 9E 7F 7F" "$LAYRA_VIRTUAL_UNIT/transfer-1.txt" || fail "no closing message recorded"
 
 focus "$BOX"
 xdotool key Return

@@ -24,33 +24,8 @@ head -c 3000 /dev/urandom > "$WORK/Zantor_M+_V2.1.BIN"
 
 start_x
 start_app
-WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
-wait_size "$WIN" 1000x576
+WIN=$(wait_window "Zantor M" 150 1000x576) || fail "no editor window of 1000x576"
 focus "$WIN"
-
-step_button() { xdotool mousemove --window "$WIZ" $((17 + 96 * $1 + 45)) 102 click 1; }
-
-# Clicks a step's button until the window it opens is shown (its id printed): a step
-# still finishing takes no clicks, which under load can last a few seconds.
-step_until() {
-    local w=""
-    for _ in $(seq 1 10); do
-        step_button "$1"
-        w=$(wait_window "$2" 30 || true)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-    done
-    return 1
-}
-
-# Confirms a chooser ("OK" sits in the 30-pixel strip at the bottom, 90..190 across).
-choose_ok() {
-    local dlg
-    dlg=$(wait_window "$1" 100) || fail "no '$1' chooser"
-    local h
-    h=$(window_size "$dlg" | cut -dx -f2)
-    xdotool mousemove --window "$dlg" 141 $((h - 21)) click 1
-    wait_gone "$1" 50 || fail "the '$1' chooser stayed open"
-}
 
 # The download has finished once the server has sent the file and the editor's private
 # temporary folder is empty again.
@@ -64,24 +39,23 @@ wait_download() {
 
 run_wizard() {
     local manual="$1"
-    xdotool mousemove --window "$WIN" 94 557 click 1
+    focus "$WIN"
+    click_at "$WIN" firmware
     local box
     box=$(wait_window "Firmware Upgrader about to start" 50) || fail "no warning"
     focus "$box"; xdotool key Return
-    WIZ=$(wait_window "^Firmware Upgrade$" 50) || fail "no wizard"
-    focus "$WIZ"
+    wait_wizard || fail "no wizard of $WIZARD_SIZE ($(window_list "Firmware Upgrade"))"
     note "wizard open"
 
-    step_button 0
+    click_step 0
     choose_ok "Choose Your Orvex Device"
     wait_name "$WIZ" "Firmware Upgrade: Zantor M+" || fail "Connect did not identify the unit ($(xdotool getwindowname "$WIZ"))"
     note "connected: $(xdotool getwindowname "$WIZ")"
 
-    step_button 1
+    click_step 1
     wait_file_text "$LAYRA_VIRTUAL_UNIT/state" upgrade 50 || fail "Erase did not restart the unit into its upgrade mode"
-    # Erase waits a moment for the unit to restart and takes no clicks meanwhile: click
-    # Activate until its chooser appears.
-    step_until 2 "Choose Your Orvex Device" >/dev/null || fail "Activate did not open its chooser"
+    # Erase waits a moment for the unit to restart; Activate takes clicks after that.
+    click_step 2
     choose_ok "Choose Your Orvex Device"
     note "activated"
 
@@ -93,31 +67,29 @@ run_wizard() {
     fi
 
     if [ "$manual" = yes ]; then
+        click_step 3
         local fc
-        fc=$(step_until 3 "Choose The Firmware File") || fail "no file chooser"
+        fc=$(wait_window "Choose The Firmware File" 100) || fail "no file chooser"
         focus "$fc"
-        # The toolkit's own chooser (no desktop dialog under Xvfb): type into its file box.
+        # The toolkit's own chooser (no desktop dialog under Xvfb): the path typed into its
+        # file box, once the box shows it, is opened.
         local size fw fh
         size=$(window_size "$fc"); fw=${size%x*}; fh=${size#*x}
-        # Under load the first click can come before the box takes the focus: type again
-        # (over what is there) until the chooser accepts the file.
-        local accepted=no
-        for _ in 1 2 3; do
-            xdotool mousemove --window "$fc" $((fw / 2)) $((fh - 64)) click 1
-            xdotool key ctrl+a
-            xdotool type --delay 5 "$WORK/Zantor_M+_V2.1.BIN"
-            xdotool mousemove --window "$fc" $((fw - 56)) $((fh - 24)) click 1   # "Open"
-            if wait_gone "Choose The Firmware File" 30; then accepted=yes; break; fi
-        done
-        [ "$accepted" = yes ] || fail "the file chooser stayed open"
+        wait_still "$fc" file-chooser || fail "the file chooser did not settle"
+        xdotool mousemove --window "$fc" $((fw / 2)) $((fh - 64)) click 1
+        xdotool key ctrl+a
+        xdotool type --delay 5 "$WORK/Zantor_M+_V2.1.BIN"
+        wait_changed "$fc" file-chooser file-typed "$((fw - 40))x20+20+$((fh - 74))" 100 >/dev/null || fail "the file box does not show the path typed"
+        xdotool mousemove --window "$fc" $((fw - 56)) $((fh - 24)) click 1   # "Open"
+        wait_gone "Choose The Firmware File" 50 || fail "the file chooser stayed open"
     else
-        step_until 3 "Firmware Version" >/dev/null || fail "no 'Firmware Version' chooser"
+        click_step 3
         choose_ok "Firmware Version"
         wait_download "zantor_m+_v2.0.bin"
     fi
     note "firmware loaded"
 
-    step_button 4
+    click_step 4
     local done
     done=$(wait_window "Firmware Upgrade Success" 300) || fail "no success box"
     note "'$(xdotool getwindowname "$done")'"
@@ -126,7 +98,7 @@ run_wizard() {
     wait_file_text "$LAYRA_VIRTUAL_UNIT/state" normal 50 || fail "the unit did not restart into its normal mode"
     # Escape closes the wizard once its running step has finished.
     focus "$WIZ"; xdotool key Escape
-    wait_window_closed "$WIZ" 100 || fail "the wizard did not close"
+    wait_window_destroyed "$WIZ" 100 || fail "the wizard did not close"
 }
 
 run_wizard no

@@ -28,33 +28,35 @@ PY
 }
 
 # Picks another message for the first channel knob: a click on the knob, then on the
-# message field, whose list the arrow key and Return choose from.
+# message field, whose list (once it is open) the arrow key and Return choose from.
 edit_first_knob() {
     local win="$1"
     focus "$win"
-    xdotool mousemove --window "$win" 53 151
-    sleep 0.3
-    xdotool click 1
-    sleep 0.5
-    xdotool mousemove --window "$win" 416 528
-    sleep 0.3
-    xdotool click 1
-    sleep 0.8
-    xdotool key Down
-    sleep 0.2
-    xdotool key Return
-    sleep 0.3
+    click_at "$win" knob1
+    open_list "$win" message_field >/dev/null || fail "the Message list did not open"
+    xdotool key Down Return
+    wait_menu_gone || fail "the Message list stayed open"
+}
+
+# Waits until the kept file holds another value for knob 65 of User Define (MCP) than $1.
+wait_kept_knob_changed() {
+    for _ in $(seq 1 60); do
+        [ -f "$STATE" ] && [ "$(kept value usrdef-mcp 65 2>/dev/null)" != "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 start_x
 
 # 1. An edit, the extender view, Escape, a new start: all of it back.
 start_app "$WORK/mine.layra"
-WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
+WIN=$(wait_window "Zantor M" 150 1000x576) || fail "no editor window of 1000x576"
 wait_name "$WIN" "mine.layra $DASH $APP_TITLE" || fail "the title does not name the file: '$(xdotool getwindowname "$WIN")'"
 edit_first_knob "$WIN"
 wait_name "$WIN" "mine.layra $DOT $DASH $APP_TITLE" || fail "the title does not mark the edit: '$(xdotool getwindowname "$WIN")'"
 note "title after the edit: '$(xdotool getwindowname "$WIN")'"
+focus "$WIN"
 xdotool key x
 wait_size "$WIN" 786x576
 xdotool key Escape
@@ -77,7 +79,8 @@ focus "$WIN"
 xdotool key m
 wait_size "$WIN" 1000x576
 edit_first_knob "$WIN"
-sleep 2.5
+# Killed once the editor has kept the edit (it does within two seconds).
+wait_kept_knob_changed "$EDITED" || fail "the second edit was not kept within 6 s"
 kill -9 "$APP_PID"
 wait_exit "$APP_PID" 50 || fail "the editor did not end"
 [ "$(cat "$STATE")" != "$BEFORE" ] || fail "nothing was kept before kill -9"
@@ -101,8 +104,7 @@ printf '<layra-state version="1" mode="usrdef-mcp"><modes>' >"$STATE"
 start_app
 WIN=$(wait_window "Zantor M" 150) || fail "no editor window with a corrupt kept state"
 wait_size "$WIN" 1000x576
-sleep 0.5
-[ "$(xdotool getwindowname "$WIN")" = "$APP_TITLE" ] || fail "not the defaults: '$(xdotool getwindowname "$WIN")'"
+wait_name "$WIN" "$APP_TITLE" || fail "not the defaults: '$(xdotool getwindowname "$WIN")'"
 BAD=$(ls "$XDG_STATE_HOME/zantor-layra/" | grep '^state.xml.bad-' || true)
 [ "$(echo "$BAD" | grep -c .)" = 1 ] || fail "the corrupt file was not moved aside ($BAD)"
 [ "$(cat "$XDG_STATE_HOME/zantor-layra/$BAD")" = '<layra-state version="1" mode="usrdef-mcp"><modes>' ] || fail "the moved file differs"
@@ -119,6 +121,8 @@ cp "$WORK/good-state.xml" "$STATE"
 start_app --defaults
 WIN=$(wait_window "Zantor M" 150) || fail "no editor window with --defaults"
 wait_size "$WIN" 1000x576
+# Nothing is kept without a change: what a change would have written is there within two
+# seconds, so the file is looked at after longer than that.
 sleep 2.5
 [ "$(xdotool getwindowname "$WIN")" = "$APP_TITLE" ] || fail "--defaults did not start from the defaults: '$(xdotool getwindowname "$WIN")'"
 cmp -s "$STATE" "$WORK/good-state.xml" || fail "--defaults changed the kept state before a change"
@@ -132,8 +136,8 @@ WIN=$(wait_window "Zantor M" 150) || fail "no editor window with --defaults"
 focus "$WIN"
 xdotool key x
 wait_size "$WIN" 786x576
-sleep 2.5
-! cmp -s "$STATE" "$WORK/good-state.xml" || fail "a change after --defaults was not kept"
+for _ in $(seq 1 60); do cmp -s "$STATE" "$WORK/good-state.xml" || break; sleep 0.1; done
+! cmp -s "$STATE" "$WORK/good-state.xml" || fail "a change after --defaults was not kept within 6 s"
 [ "$(kept view)" = extender ] && [ "$(kept mode)" = mackie ] || fail "the kept state is not the defaults' ($(kept mode), $(kept view))"
 xdotool key Escape
 wait_exit "$APP_PID" 100 || fail "Escape did not end the editor"

@@ -13,42 +13,34 @@ start_wm
 note "openbox manages $DISPLAY"
 
 start_app
-WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
 # Under openbox the window is first mapped small; on a busy machine it can take a while.
-for _ in $(seq 1 250); do [ "$(window_size "$WIN")" = 1000x576 ] && break; sleep 0.1; done
-wait_size "$WIN" 1000x576
+WIN=$(wait_window "Zantor M" 250 1000x576) || fail "no editor window of 1000x576"
 focus "$WIN"
-# The pointer rests where it raises no tooltip and no hover.
-xdotool mousemove --window "$WIN" 990 470
-sleep 0.8
+MIXER=786x400+0+64
 
-shot() { import -window "$WIN" "$WORK/$1.png"; }
-changed() { compare -metric AE -fuzz 2% "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | cut -d' ' -f1 || true; }
+# A selection to move later: mute of strip 1; the pointer then rests where it raises no
+# tooltip and no hover, and the picture settles.
+wait_still "$WIN" start || fail "the editor's picture did not settle"
+click_at "$WIN" mute1
+wait_changed "$WIN" start selected "$MIXER" 0 >/dev/null || fail "the click on mute 1 selected nothing"
+point_at "$WIN" rest
+wait_still "$WIN" rest || fail "the editor's picture did not settle"
+
 # The bounding box (W H X Y) of what differs between two shots.
 changed_box() {
     compare -fuzz 2% "$WORK/$1.png" "$WORK/$2.png" -compose src -highlight-color white -lowlight-color black "$WORK/diff.png" 2>/dev/null || true
     convert "$WORK/diff.png" -format "%@\n" info: | sed 's/[x+]/ /g'
 }
 
-xdotool mousemove --window "$WIN" 92 341 click 1          # mute of strip 1: a selection to move later
-sleep 0.4
-xdotool mousemove --window "$WIN" 990 470
-sleep 0.6
-shot rest
-
 # Tab from the panel: each stop shows a ring; back at the first stop the round is done.
 STOPS=0
 for i in $(seq 1 14); do
     xdotool key Tab
-    # The ring is drawn when the editor gets to it: wait for the picture to change.
+    # The ring is drawn when the editor gets to it: wait for the picture to change, then to
+    # settle.
     prev=$([ "$i" -eq 1 ] && echo rest || echo "tab$((i - 1))")
-    for _ in $(seq 1 20); do
-        sleep 0.25
-        shot "tab$i"
-        [ "$(changed "$prev" "tab$i")" -gt 0 ] && break
-    done
-    sleep 0.3
-    shot "tab$i"
+    wait_changed "$WIN" "$prev" "tab$i" - 0 >/dev/null || fail "Tab $i changed nothing in the picture"
+    wait_still "$WIN" "tab$i" || fail "Tab $i: the picture did not settle"
     n=$(changed rest "tab$i")
     [ "$n" -gt 40 ] || fail "Tab $i: no focus ring to be seen ($n pixels differ from the rest)"
     read -r w h x y < <(changed_box rest "tab$i")
@@ -69,26 +61,23 @@ note "Tab went all the way round $STOPS stops, each with its ring"
 # A control clicked, then the mode picked from the list the mouse opened on the selector.
 # The focus is on the mode selector now (Tab came round to it): a pick there with the mouse
 # still gives the arrow keys back to the picture, however late the window gets its focus.
-xdotool mousemove --window "$WIN" 238 492 click 1         # the mode selector opens its list
-sleep 0.8
+SELECTOR=140x22+168+481
+open_list "$WIN" mode_list >/dev/null || fail "the mode list did not open"
 # In the list opened with the mouse, the next entry: "2) Logic Pro".
 xdotool key Down Return
-sleep 0.6
-xdotool mousemove --window "$WIN" 990 470
-sleep 0.6
-shot picked
+wait_menu_gone || fail "the mode list stayed open"
+point_at "$WIN" rest
+wait_kept mode logic || fail "the pick in the mode list did not reach the editor (mode '$(kept_state mode)')"
+wait_focus "$WIN" || fail "the editor did not get its focus back after the pick"
+wait_still "$WIN" picked || fail "the editor's picture did not settle after the pick"
 
 xdotool key Right
-sleep 0.4
-shot right
-crop_changed() { compare -metric AE -fuzz 2% -crop "$3" "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | cut -d' ' -f1 || true; }
-MIXER=$(crop_changed picked right 786x400+0+64)
-SELECTOR=$(crop_changed picked right 140x22+168+481)
-[ "$MIXER" -gt 50 ] || fail "Right after the pick moved no selection in the picture ($MIXER pixels)"
-[ "$SELECTOR" -eq 0 ] || fail "Right after the pick changed the mode selector ($SELECTOR pixels)"
-note "Right after the pick moved the selection in the picture ($MIXER pixels), the mode selector stayed"
+MIXER_CHANGED=$(wait_changed "$WIN" picked right "$MIXER" 50) || fail "Right after the pick moved no selection in the picture ($MIXER_CHANGED pixels)"
+wait_still "$WIN" right || fail "the picture did not settle after Right"
+SELECTOR_CHANGED=$(changed picked right "$SELECTOR")
+[ "$SELECTOR_CHANGED" -eq 0 ] || fail "Right after the pick changed the mode selector ($SELECTOR_CHANGED pixels)"
+note "Right after the pick moved the selection in the picture ($MIXER_CHANGED pixels), the mode selector stayed"
 xdotool key Down
-sleep 0.3
 
 MODE=$(quit_and_print_mode "$WIN" "$APP_PID")
 [ "$MODE" = "logic" ] || fail "the mode at the end is '$MODE', not the one picked (logic)"

@@ -10,43 +10,36 @@ export LAYRA_VIRTUAL_UNIT="$WORK/unit"
 
 start_x
 start_app
-WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
+WIN=$(wait_window "Zantor M" 150 1000x576) || fail "no editor window of 1000x576"
 connect_first_port "$WIN"
 
 focus "$WIN"
-xdotool mousemove --window "$WIN" 990 10
-sleep 0.3
-import -window "$WIN" "$WORK/off.png"
+point_at "$WIN" top_right
+wait_still "$WIN" off || fail "the editor's picture did not settle"
 # L turns learn on, its button red; a key pressed while the window gets its focus back from
 # the closing chooser can be lost on a busy machine: then it is pressed once more.
+LEARN_BUTTON=50x18+190+549
+LIT=0
 for attempt in 1 2; do
     xdotool key l
-    for _ in $(seq 1 20); do
-        sleep 0.2
-        import -window "$WIN" "$WORK/before.png"
-        LIT=$(compare -metric AE -fuzz 5% -crop 50x18+190+549 "$WORK/off.png" "$WORK/before.png" null: 2>&1 | cut -d' ' -f1 || true)
-        [ "${LIT:-0}" -gt 100 ] && break 2
-    done
+    LIT=$(wait_changed "$WIN" off before "$LEARN_BUTTON" 100 40) && break
     focus "$WIN"
 done
 [ "${LIT:-0}" -gt 100 ] || fail "L did not turn learn on (the Learn button did not change)"
-sleep 0.3
-import -window "$WIN" "$WORK/before.png"
+wait_still "$WIN" before || fail "the editor's picture did not settle with learn on"
 
 # Mute of strip 1 pressed on the unit.
 echo "90 10 7F" >"$LAYRA_VIRTUAL_UNIT/touch"
 for _ in $(seq 1 50); do [ -e "$LAYRA_VIRTUAL_UNIT/touch" ] || break; sleep 0.1; done
 [ ! -e "$LAYRA_VIRTUAL_UNIT/touch" ] || fail "the unit did not take the touch"
-sleep 0.5
-import -window "$WIN" "$WORK/after.png"
-[ -n "${LAYRA_SHOT:-}" ] && cp "$WORK/after.png" "$LAYRA_SHOT"
 
-# The strip 1 area changed (the control is highlighted), the control section did not.
-STRIP=$(compare -metric AE -crop 100x400+0+64 "$WORK/before.png" "$WORK/after.png" null: 2>&1 || true)
-SECTION=$(compare -metric AE -crop 200x400+790+64 "$WORK/before.png" "$WORK/after.png" null: 2>&1 || true)
-[ "${STRIP%% *}" -gt 50 ] || fail "nothing was selected in strip 1 ($STRIP pixels changed)"
-[ "${SECTION%% *}" -eq 0 ] || fail "the control section changed ($SECTION pixels)"
-note "a touch on the unit selected strip 1's mute ($STRIP pixels of strip 1 changed)"
+# The strip 1 area changes (the control is highlighted), the control section does not.
+STRIP=$(wait_changed "$WIN" before after 100x400+0+64 50) || fail "nothing was selected in strip 1 ($STRIP pixels changed)"
+wait_still "$WIN" after || fail "the editor's picture did not settle after the touch"
+[ -n "${LAYRA_SHOT:-}" ] && cp "$WORK/after.png" "$LAYRA_SHOT"
+SECTION=$(changed before after 200x400+790+64)
+[ "$SECTION" -eq 0 ] || fail "the control section changed ($SECTION pixels)"
+note "a touch on the unit selected strip 1's mute ($(changed before after 100x400+0+64) pixels of strip 1 changed)"
 
 focus "$WIN"
 xdotool key Escape

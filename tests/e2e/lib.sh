@@ -41,7 +41,7 @@ start_wm() {
         APP_PIDS+=("$pid")
         for _ in $(seq 1 300); do
             case "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" in
-                *"window id"*) return 0 ;;
+                *"window id"*) WM_RUNNING=1; return 0 ;;
             esac
             # If it ends instead (it did once when the display it met was resetting), it is
             # started again.
@@ -55,6 +55,21 @@ start_wm() {
     fail "openbox did not start"
 }
 
+# Waits until the window manager has taken the window over: framed (its frame's extents
+# published) and listed among the windows it manages. Until then it reparents, moves and
+# maps the window again, and the toolkit takes the configure events that brings as the
+# title bar being dragged: it closes an open list.
+wait_managed() {
+    local id
+    id=$(printf '0x%x' "$1")
+    for _ in $(seq 1 "${2:-100}"); do
+        xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qiw "$id" \
+            && xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # The managed windows from bottom to top, as the window manager stacks them (decimal ids).
 stacking_order() {
     xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g' | xargs -n1 printf '%d\n'
@@ -66,31 +81,195 @@ start_app() {
     APP_PIDS+=("$APP_PID")
 }
 
-# "Connect" in the bottom row opens the port chooser; its own "Connect" button, in the
-# 30-pixel strip along the chooser's bottom, takes the port selected: the first and only
-# one the virtual unit offers.
+# The places the scripts point at (tests/e2e/places.txt, checked by the test suite against
+# the laid-out windows): PLACE[name] is "X Y" in the window's pixels.
+declare -A PLACE=()
+while read -r name _ x y _; do
+    case "$name" in ''|'#'*) continue ;; esac
+    PLACE[$name]="$x $y"
+done <"$(dirname "${BASH_SOURCE[0]}")/places.txt"
+
+# Moves the pointer to a named place of a window; click_at clicks there too.
+point_at() {
+    local place=${PLACE[$2]:-}
+    [ -n "$place" ] || fail "no place named '$2' in places.txt"
+    xdotool mousemove --window "$1" ${place% *} ${place#* }
+}
+click_at() { point_at "$1" "$2"; xdotool click 1; }
+
+# The editor's port chooser and the wizard's choosers are 300 x 200 from the moment they
+# are shown; their list runs across the middle.
+CHOOSER_SIZE=300x200
+CHOOSER_LIST=180x16+14+80
+
+# Waits until a chooser is shown at its size with its list drawn (a name in it), prints its
+# id. The list is filled before the chooser is shown: drawn, it also says the program has
+# got to the chooser's window.
+wait_chooser() {
+    local name="$1" dlg
+    dlg=$(wait_window "$name" 100 "$CHOOSER_SIZE") || return 1
+    wait_drawn "$dlg" "$CHOOSER_LIST" 30 50 || return 1
+    echo "$dlg"
+}
+
+# "Connect" in the bottom row opens the port chooser; once it is ready, its own "Connect"
+# takes the port shown (the first and only one the virtual unit offers) and closes it. The
+# port is taken before the chooser goes, so whatever comes next finds it.
 connect_first_port() {
-    local win="$1" dlg height
+    local win="$1" dlg
     focus "$win"
-    xdotool mousemove --window "$win" 372 557 click 1
-    dlg=$(wait_window "Select your device" 100) || fail "no port chooser"
+    click_at "$win" connect
+    dlg=$(wait_chooser "Select your device") || fail "no port chooser of $CHOOSER_SIZE showing a port ($(window_list "Select your device"))"
     note "port chooser open"
-    height=$(window_size "$dlg" | cut -dx -f2)
-    xdotool mousemove --window "$dlg" 160 $((height - 15)) click 1
+    click_at "$dlg" chooser_connect
     wait_gone "Select your device" 50 || fail "the port chooser stayed open"
 }
 
 # "Send Data" in the bottom row: the result box appears (its id in BOX) and the first
-# transfer the virtual unit in UNIT_FOLDER recorded equals the GOLDEN bytes.
+# transfer the virtual unit in UNIT_FOLDER recorded, closed by its closing message, equals
+# the GOLDEN bytes.
 send_data_to_unit() {
     local win="$1" unit="$2" golden="$3"
     focus "$win"
-    xdotool mousemove --window "$win" 478 557 click 1
+    click_at "$win" send
     BOX=$(wait_window "Send Mapping" 100) || fail "no result box"
     note "result box '$(xdotool getwindowname "$BOX")' shown"
+    for _ in $(seq 1 50); do grep -qs "closing message: 9E 7F 7F" "$unit/transfer-1.txt" && break; sleep 0.1; done
     [ -f "$unit/transfer-1.bin" ] || fail "the unit recorded no transfer"
+    grep -qs "closing message: 9E 7F 7F" "$unit/transfer-1.txt" || fail "the recorded transfer has no closing message"
     cmp "$unit/transfer-1.bin" "$golden" || fail "the transfer differs from the golden bytes"
     note "transfer-1.bin equals $(basename "$golden") ($(stat -c %s "$golden") bytes)"
+}
+
+# The shown windows whose name matches, with their sizes (for a failure's message).
+window_list() {
+    local w
+    for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do printf '%s %s; ' "$w" "$(window_size "$w")"; done
+}
+
+# Pictures of a window (its client area): shot WIN NAME saves $WORK/NAME.png.
+shot() { import -window "$1" "$WORK/$2.png"; }
+
+# Pixels that differ between two pictures, within a crop (WxH+X+Y) when one is given.
+changed() {
+    compare -metric AE -fuzz 2% ${3:+-crop "$3"} "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | cut -d' ' -f1 || true
+}
+
+# Waits (up to TRIES tenths of a second) until the picture of WIN differs from the picture
+# REF in more than MIN pixels (within CROP, or all of it when CROP is "-"); the last picture
+# is NAME. Prints the count; returns 1 when it did not change.
+wait_changed() {
+    local win="$1" ref="$2" name="$3" crop="$4" min="${5:-0}" tries="${6:-50}" n=0
+    [ "$crop" = - ] && crop=
+    for _ in $(seq 1 "$tries"); do
+        shot "$win" "$name"
+        n=$(changed "$ref" "$name" "$crop")
+        [ "${n:-0}" -gt "$min" ] && { echo "$n"; return 0; }
+        sleep 0.1
+    done
+    echo "${n:-0}"
+    return 1
+}
+
+# Waits until the window's picture stays the same from one look to the next (what it was
+# asked to draw is drawn, no hover or list is on its way); the picture is NAME.
+wait_still() {
+    local win="$1" name="$2" tries="${3:-50}"
+    shot "$win" "$name"
+    for _ in $(seq 1 "$tries"); do
+        sleep 0.1
+        shot "$win" "$name.next"
+        [ "$(changed "$name" "$name.next")" = 0 ] && return 0
+        mv "$WORK/$name.next.png" "$WORK/$name.png"
+    done
+    return 1
+}
+
+# The pixels of a crop WxH+X+Y of a window's picture that differ from the crop's background
+# (its top left pixel): what has been drawn there, text or lines.
+drawn() {
+    local picture="$WORK/drawn.png" background
+    import -window "$1" "$picture" 2>/dev/null || { echo 0; return; }
+    background=$(convert "$picture" -crop "$2" +repage -format '%[pixel:p{0,0}]' info:)
+    convert "$picture" -crop "$2" +repage -fuzz 25% -fill black -opaque "$background" -fill white +opaque black \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Waits until a crop of a window has at least MIN pixels drawn on its background.
+wait_drawn() {
+    local win="$1" crop="$2" min="$3" tries="${4:-50}"
+    for _ in $(seq 1 "$tries"); do [ "$(drawn "$win" "$crop")" -ge "$min" ] && return 0; sleep 0.1; done
+    return 1
+}
+
+# The firmware wizard (its window in WIZ): the five step buttons lie in a row (places
+# step0..step4). While a step runs they are dimmed, and a step not yet reached is drawn
+# disabled: a step's button takes a click once it is drawn as the first step's button is
+# when the wizard has just opened (a strip along the top of its face, above its text).
+WIZARD_SIZE=514x464
+step_face() { echo "60x2+$((17 + 96 * $1 + 15))+93"; }
+
+# Waits for the wizard's window at its size, drawn, and keeps its look at rest.
+wait_wizard() {
+    WIZ=$(wait_window "^Firmware Upgrade$" 100 "$WIZARD_SIZE") || return 1
+    point_at "$WIZ" wizard_free
+    wait_still "$WIZ" wizard-at-rest || return 1
+    convert "$WORK/wizard-at-rest.png" -crop "$(step_face 0)" +repage "$WORK/step-ready.png"
+}
+
+# Clicks a step's button once it takes clicks (see above); fails after TRIES tenths.
+click_step() {
+    local step="$1" tries="${2:-100}" n
+    point_at "$WIZ" wizard_free
+    for _ in $(seq 1 "$tries"); do
+        shot "$WIZ" wizard-now
+        convert "$WORK/wizard-now.png" -crop "$(step_face "$step")" +repage "$WORK/step-now.png"
+        n=$(changed step-ready step-now)
+        [ "$n" = 0 ] && { click_at "$WIZ" "step$step"; return 0; }
+        sleep 0.1
+    done
+    fail "step $step ($(xdotool getwindowname "$WIZ")) did not take clicks within $((tries / 10)) s"
+}
+
+# Confirms one of the wizard's choosers ("OK") once it is shown at its size with its list
+# drawn; it has gone afterwards.
+choose_ok() {
+    local dlg
+    dlg=$(wait_chooser "$1") || fail "no '$1' chooser of $CHOOSER_SIZE showing its list ($(window_list "$1"))"
+    click_at "$dlg" chooser_ok
+    wait_gone "$1" 50 || fail "the '$1' chooser stayed open"
+}
+
+# A list a selector or field opens is a window of its own, named "menu": waits until it is
+# shown at its size (prints its id) or until none is shown.
+wait_menu() { wait_window '^menu$' "${1:-50}"; }
+wait_menu_gone() { wait_gone '^menu$' "${1:-50}"; }
+
+# Opens the list of a selector or field at a named place with a click; prints the list's
+# window once it is shown and stays shown. On a busy machine the toolkit can take such a
+# click as a press held past a quarter of a second, or see the editor's frame configured
+# just as the list opens, and close the list at once: it is then opened again (at most
+# three clicks, each such one noted).
+open_list() {
+    local win="$1" place="$2" menu attempt
+    for attempt in 1 2 3; do
+        click_at "$win" "$place"
+        if menu=$(wait_menu 50) && still_shown "$menu"; then
+            echo "$menu"
+            return 0
+        fi
+        echo "-- the list at '$place' closed as it opened (click $attempt)" >&2
+        wait_menu_gone 50 || true
+    done
+    return 1
+}
+
+# The window is shown on five looks a twentieth of a second apart.
+still_shown() {
+    for _ in 1 2 3 4 5; do
+        xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable" || return 1
+        sleep 0.05
+    done
 }
 
 # Answers a message box with the mouse: its one button is centred at its bottom. Under
@@ -132,15 +311,25 @@ settings_current_mode() {
 
 window_size() { xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 
-# Waits for a window whose name matches to be shown and laid out (its size has settled
-# past the toolkit's first 1x1), prints its id. TRIES are tenths of a second.
+# Waits for a window whose name matches to be shown and laid out, prints its id. With SIZE
+# (WxH) it waits for that size, else until its size has settled past the toolkit's first
+# 1x1. Under a window manager it also waits until the manager has taken the window over
+# (a list or tooltip, which no manager takes, excepted). TRIES are tenths of a second.
 wait_window() {
-    local name="$1" tries="${2:-100}" w="" last="" size
+    local name="$1" tries="${2:-100}" want="${3:-}" w="" last="" size
     for _ in $(seq 1 "$tries"); do
         [ -n "$w" ] || w=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
         if [ -n "$w" ]; then
             size=$(window_size "$w")
-            if [ -n "$size" ] && [ "$size" != "1x1" ] && [ "$size" = "$last" ]; then echo "$w"; return 0; fi
+            if { [ -n "$want" ] && [ "$size" = "$want" ]; } \
+               || { [ -z "$want" ] && [ -n "$size" ] && [ "$size" != "1x1" ] && [ "$size" = "$last" ]; }; then
+                if [ -z "${WM_RUNNING:-}" ] || xwininfo -id "$w" 2>/dev/null | grep -q "Override Redirect State: yes" \
+                   || wait_managed "$w" "$tries"; then
+                    echo "$w"
+                    return 0
+                fi
+                return 1
+            fi
             last=$size
         fi
         sleep 0.1
@@ -154,12 +343,10 @@ wait_gone() {
     return 1
 }
 
-# Waits until the window with that id is no longer shown (closed or unmapped).
-wait_window_closed() {
-    for _ in $(seq 1 "${2:-100}"); do
-        xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable" || return 0
-        sleep 0.1
-    done
+# Waits until the window with that id no longer exists: a dialog run in a loop of its own
+# is destroyed once that loop has ended and the window it came from takes input again.
+wait_window_destroyed() {
+    for _ in $(seq 1 "${2:-100}"); do xwininfo -id "$1" >/dev/null 2>&1 || return 0; sleep 0.1; done
     return 1
 }
 
@@ -187,17 +374,42 @@ wait_size() {
 }
 
 # Gives a window the keyboard focus and waits until the server has done it; keys sent
-# afterwards reach that window.
+# afterwards reach that window. Asked again while the window has not taken it (a request
+# made while the window was being mapped, or taken back by another window, is lost).
 focus() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-    for _ in $(seq 1 50); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0; sleep 0.1; done
-    fail "window $1 did not take the focus"
+    for _ in $(seq 1 50); do
+        xdotool windowfocus "$1" 2>/dev/null || true
+        for _ in 1 2 3; do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0; sleep 0.05; done
+    done
+    fail "window $1 did not take the focus (it is with $(xdotool getwindowfocus 2>/dev/null))"
+}
+
+# Waits until the window has the keyboard focus without giving it (the window manager or
+# the program does).
+wait_focus() {
+    for _ in $(seq 1 "${2:-50}"); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0; sleep 0.1; done
+    return 1
 }
 
 # Waits until a process has ended, up to N tenths of a second.
 wait_exit() {
     local pid="$1" tries="${2:-100}"
     for _ in $(seq 1 "$tries"); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+    return 1
+}
+
+# An attribute of the kept work's root (mode, view, ...), as the editor last wrote it.
+kept_state() {
+    python3 - "$XDG_STATE_HOME/zantor-layra/state.xml" "$1" <<'PY' 2>/dev/null || true
+import sys, xml.etree.ElementTree as ET
+print(ET.parse(sys.argv[1]).getroot().get(sys.argv[2]) or "")
+PY
+}
+
+# Waits until the kept work's root has that attribute value (the editor keeps a change within
+# two seconds).
+wait_kept() {
+    for _ in $(seq 1 "${3:-60}"); do [ "$(kept_state "$1")" = "$2" ] && return 0; sleep 0.1; done
     return 1
 }
 

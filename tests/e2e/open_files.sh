@@ -10,14 +10,20 @@ mkdir -p "$WORK/maps/sub dir"
 "$LAYRA_CLI" defaults pro-tools -o "$WORK/maps/sub dir/second.layra"
 printf '<map mode="logic"><controls>' >"$WORK/maps/broken.layra"
 
+APP_TITLE="Zantor M+/X+ Layra V2.11"
+
 start_x
 start_app --no-such-option "$WORK/maps/first map.layra"
 WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
 FIRST=$APP_PID
 
+wait_name "$WIN" "first map.layra - $APP_TITLE" || fail "the first file was not opened: '$(xdotool getwindowname "$WIN")'"
+
 # A second start from another folder with a relative path, after words that are not files.
 (cd "$WORK/maps/sub dir" && "$LAYRA_APP" nothing-here second.layra >>"$WORK/app.log" 2>&1) || fail "the second start failed"
 kill -0 "$FIRST" || fail "the first instance ended"
+# The running editor has loaded it once its title names it.
+wait_name "$WIN" "second.layra - $APP_TITLE" || fail "the handed-over file was not loaded: '$(xdotool getwindowname "$WIN")'"
 
 SETTINGS="$LAYRA_SETTINGS_DIR/ZantorPlus.conf"
 MODE=$(quit_and_print_mode "$WIN" "$FIRST")
@@ -28,6 +34,7 @@ note "the first file and then the handed-over relative one were loaded (mode $MO
 rm -f "$SETTINGS"
 start_app "$WORK/maps/first map.layra"
 WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
+wait_name "$WIN" "first map.layra - $APP_TITLE" || fail "the file on the command line was not opened: '$(xdotool getwindowname "$WIN")'"
 MODE=$(quit_and_print_mode "$WIN" "$APP_PID")
 [ "$MODE" = "logic" ] || fail "the file on the command line was not loaded (mode '$MODE')"
 note "a start with a file opened it (mode $MODE)"
@@ -48,6 +55,7 @@ rm -f "$SETTINGS"
 start_app
 WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
 (cd "$WORK/maps/sub dir" && "$LAYRA_APP" second.layra >>"$WORK/app.log" 2>&1) || fail "the second start failed with a long runtime folder"
+wait_name "$WIN" "second.layra - $APP_TITLE" || fail "the file handed over through a long runtime folder was not loaded: '$(xdotool getwindowname "$WIN")'"
 MODE=$(quit_and_print_mode "$WIN" "$APP_PID")
 [ "$MODE" = "pro-tools" ] || fail "the file handed over through a long runtime folder was not loaded (mode '$MODE')"
 note "a runtime folder of ${#LAYRA_RUNTIME_DIR} bytes: the hand-over arrived"

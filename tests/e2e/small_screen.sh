@@ -5,6 +5,18 @@
 source "$(dirname "$0")/lib.sh"
 command -v xsettingsd >/dev/null || { echo "xsettingsd is needed"; exit 1; }
 
+# Waits until a window on the display holds the settings xsettingsd serves.
+wait_xsettings() {
+    local id
+    for _ in $(seq 1 50); do
+        for id in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ {print $1}'); do
+            xprop -id "$id" _XSETTINGS_SETTINGS 2>/dev/null | grep -q '=' && return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
 run_on() {
     local screen="$1" expected="$2" win geometry x y
     XVFB_SCREEN="${screen}x24" start_x
@@ -14,9 +26,9 @@ run_on() {
     printf 'Gdk/WindowScalingFactor 2\nXft/DPI %d\n' $((96 * 1024 * 2)) >"$WORK/xsettingsd.conf"
     xsettingsd -c "$WORK/xsettingsd.conf" >"$WORK/xsettingsd.log" 2>&1 &
     APP_PIDS+=("$!")
-    sleep 0.5
+    # The editor reads the scale at its start: it starts once xsettingsd serves it.
+    wait_xsettings || fail "$screen: xsettingsd serves no settings"
     xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, $w, $h"
-    sleep 0.5
 
     start_app
     win=$(wait_window "Zantor M" 150) || fail "$screen: no editor window"

@@ -64,6 +64,8 @@ TEST_F (Commands, ConnectChoosesAmongTheUnitPorts)
             listed.add (chooser->portList.getItemText (i));
 
         chooser->portList.setSelectedItemIndex (1, juce::sendNotificationSync);
+        chooser->connectButton.triggerClick();
+        pumpMessages (5);
         return 1;
     };
 
@@ -84,6 +86,30 @@ TEST_F (Commands, ConnectChoosesAmongTheUnitPorts)
     };
     click (panel->connectButton);
     EXPECT_EQ (session().getPort(), "orvex midi 2");
+}
+
+// The toolkit goes on dispatching for a moment after the chooser has gone, before the
+// chooser's call returns: a click on Send Data made right after Connect (or waiting with it
+// on a busy machine) runs then, and sends to the port just chosen.
+TEST_F (Commands, SendDataRightAfterConnectSendsToThePortJustChosen)
+{
+    unit = std::make_unique<VirtualZantorUnit> (bus, 156);
+    juce::String portWhileUp;
+    dialogs->onModal = [this, &portWhileUp] (juce::Component& content, const juce::String&)
+    {
+        dynamic_cast<DeviceSelectComponent&> (content).connectButton.triggerClick();
+        pumpMessages (5);
+        portWhileUp = session().getPort();
+        click (panel->sendButton);
+        return 1;
+    };
+
+    click (panel->connectButton);
+    EXPECT_EQ (portWhileUp, "Zantor M+ (virtual)");
+    ASSERT_NE (dialogs->last(), nullptr);
+    EXPECT_EQ (dialogs->last()->title, "Send Mapping");
+    EXPECT_EQ (dialogs->last()->message, "Done!");
+    EXPECT_EQ (unit->getNumTransfers(), 1);
 }
 
 TEST_F (Commands, ConnectWithoutAUnitChangesNothing)

@@ -35,13 +35,23 @@ mkdir -p "$MAPS"
 "$SOURCE/tools/windows/wine-run.sh" "$BUILD/src/layra-cli.exe" defaults pro-tools -o "Z:$MAPS/zweite Karte é.layra"
 [ -f "$MAPS/zweite Karte é.layra" ] || fail "layra-cli.exe did not write to a path outside ASCII"
 
+APP_TITLE="Zantor M+/X+ Layra V2.11"
+
+# Wine gives a window the keyboard only when the Windows side activates it: a click on the
+# empty corner right of the command buttons does, and the window has the keyboard once the
+# X server says so.
+activate() {
+    focus "$1"
+    click_at "$1" corner
+    wait_focus "$1" 100 || fail "window $1 did not take the focus after a click"
+}
+
 start_app
-WIN=$(wait_window "Zantor M" 300) || { cat "$WORK/app.log" >&2; fail "no editor window"; }
+WIN=$(wait_window "Zantor M" 300 1000x576) || { cat "$WORK/app.log" >&2; fail "no editor window of 1000x576 ($(window_list "Zantor M"))"; }
 title=$(xdotool getwindowname "$WIN")
-[ "$title" = "Zantor M+/X+ Layra V2.11" ] || fail "the title is '$title'"
+[ "$title" = "$APP_TITLE" ] || fail "the title is '$title'"
 note "window '$title', $(window_size "$WIN")"
-wait_size "$WIN" 1000x576
-[ -n "${LAYRA_WINDOWS_SHOT:-}" ] && { sleep 1; import -window "$WIN" "$LAYRA_WINDOWS_SHOT"; note "screenshot $LAYRA_WINDOWS_SHOT"; }
+[ -n "${LAYRA_WINDOWS_SHOT:-}" ] && { wait_still "$WIN" shot; cp "$WORK/shot.png" "$LAYRA_WINDOWS_SHOT"; note "screenshot $LAYRA_WINDOWS_SHOT"; }
 connect_first_port "$WIN"
 
 send_data_to_unit "$WIN" "$WORK/unit" "$GOLDEN"
@@ -57,13 +67,11 @@ FIRST=$APP_PID
     fail "the second start failed"
 kill -0 "$FIRST" || fail "the first editor ended"
 [ "$(xdotool search --onlyvisible --name "Zantor M" | wc -l)" = 1 ] || fail "a second editor window opened"
+# The running editor has loaded the file once its title names it.
+wait_name "$WIN" "zweite Karte é.layra - $APP_TITLE" 100 || fail "the handed-over file was not loaded: '$(xdotool getwindowname "$WIN")'"
 note "a second start handed its file over and ended"
 
-# A click on the empty corner right of the command buttons activates the window again
-# for Wine before the key.
-focus "$WIN"
-xdotool mousemove --window "$WIN" 900 500 click 1
-sleep 1
+activate "$WIN"
 xdotool key Escape
 wait_exit "$APP_PID" 200 || fail "Escape did not end the editor"
 MODE=$(settings_current_mode "$SETTINGS")
@@ -77,12 +85,10 @@ STATE=$(ls "$LAYRA_WINEPREFIX"/drive_c/users/*/AppData/Local/zantor-layra/state.
 [ -n "$STATE" ] || fail "no kept state in %LOCALAPPDATA%\\zantor-layra"
 start_app
 WIN=$(wait_window "Zantor M" 300) || { cat "$WORK/app.log" >&2; fail "no editor window at the second start"; }
-wait_name "$WIN" "zweite Karte é.layra - Zantor M+/X+ Layra V2.11" 100 ||
+wait_name "$WIN" "zweite Karte é.layra - $APP_TITLE" 100 ||
     fail "the kept work is not back: the title is '$(xdotool getwindowname "$WIN")'"
 note "a new start has the kept work: '$(xdotool getwindowname "$WIN")' (kept in ${STATE#$LAYRA_WINEPREFIX/})"
-focus "$WIN"
-xdotool mousemove --window "$WIN" 900 500 click 1
-sleep 1
+activate "$WIN"
 xdotool key Escape
 wait_exit "$APP_PID" 200 || fail "Escape did not end the editor"
 echo "e2e under Wine: passed"
