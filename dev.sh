@@ -24,6 +24,7 @@ PACKAGES=(
     libgtest-dev libbenchmark-dev
     libexpat1-dev
     libcurl4-openssl-dev openssl
+    zlib1g-dev libbrotli-dev libzstd-dev
     openbox
     fonts-dejavu-core
     xvfb xauth xdotool x11-utils imagemagick
