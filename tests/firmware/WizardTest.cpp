@@ -397,7 +397,7 @@ TEST_F (Wizard, ClosingSendsResetToAUnitLeftInUpgradeMode)
 // download. What the unit receives is the same image, paced the same.
 TEST_F (Wizard, TheWindowAnswersAKeyWithinTwoFramesWhileTheImageIsWritten)
 {
-    setThrottleOperatingSystem ((int) juce::SystemStats::getOperatingSystemType());
+    setThrottleOperatingSystem ((int) juce::SystemStats::Windows + 7); // the write phase throttled, as on Windows 10 and Linux
     ASSERT_TRUE (isThrottleActive());
     connectEraseActivate();
     prompts.file = firmwareFile ("zantor_m+_v2.00.bin", 5000);
