@@ -303,16 +303,26 @@ namespace orvex
 
         CatalogueReader& readerOf (void* data) { return *static_cast<CatalogueReader*> (data); }
 
-        // Whether bytes open as an HTML page (after a byte order mark and blanks).
+        // Whether bytes open as an HTML page (after a byte order mark and blanks). Read byte
+        // by byte: they are not known to be UTF-8.
         bool opensAsWebPage (const void* data, size_t size)
         {
-            auto text = juce::String::fromUTF8 (static_cast<const char*> (data), (int) juce::jmin (size, (size_t) 256));
+            const auto* b = static_cast<const juce::uint8*> (data);
+            size_t i = size >= 3 && b[0] == 0xef && b[1] == 0xbb && b[2] == 0xbf ? 3 : 0;
 
-            if (text.startsWithChar ((juce::juce_wchar) 0xfeff))
-                text = text.substring (1);
+            while (i < size && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n'))
+                ++i;
 
-            text = text.trimStart().toLowerCase();
-            return text.startsWith ("<!doctype html") || text.startsWith ("<html");
+            const auto opensWith = [&] (const char* start)
+            {
+                for (size_t k = 0; start[k] != 0; ++k)
+                    if (i + k >= size || juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) b[i + k]) != (juce::juce_wchar) start[k])
+                        return false;
+
+                return true;
+            };
+
+            return opensWith ("<!doctype html") || opensWith ("<html");
         }
 
         // The document's root with every entry, or an invalid tree and the reason it is no catalogue.

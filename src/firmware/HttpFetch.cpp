@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace orvex
@@ -207,7 +208,14 @@ namespace orvex
                 const auto n = size * count;
                 hop.anyBytes = true;
 
-                const auto line = juce::String::fromUTF8 (data, (int) juce::jmin (n, (size_t) 8192)).trim();
+                // Byte by byte: a header's bytes are not known to be UTF-8, and the ones read
+                // here (lengths, types, codings) are ASCII.
+                std::string ascii;
+
+                for (size_t i = 0; i < juce::jmin (n, (size_t) 8192); ++i)
+                    ascii += (unsigned char) data[i] < 0x80 ? data[i] : '?';
+
+                const auto line = juce::String (ascii).trim();
 
                 if (line.startsWithIgnoreCase ("http/"))
                     hop.startResponse(); // a new response (after an interim one or a redirect)
