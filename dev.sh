@@ -28,6 +28,7 @@ PACKAGES=(
     libgtest-dev libbenchmark-dev
     libexpat1-dev
     libcurl4-openssl-dev openssl
+    zlib1g-dev libbrotli-dev libzstd-dev
     openbox
     fonts-dejavu-core
     xvfb xauth xdotool x11-utils imagemagick
@@ -97,7 +98,7 @@ case "${1:-}" in
         seconds=${3:-60}
         CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAYRA_FUZZ=ON \
             -DLAYRA_BUILD_TESTS=OFF -DLAYRA_BUILD_TOOLS=OFF
-        targets=(mapping_file catalogue upgrade_input identify cli_args kept_state)
+        targets=(mapping_file catalogue upgrade_input identify cli_args kept_state download)
         [ "$target" = all ] || targets=("$target")
         for t in "${targets[@]}"; do cmake --build build-fuzz -j"$JOBS" --target "fuzz_$t"; done
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"

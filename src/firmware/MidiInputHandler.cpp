@@ -2,6 +2,11 @@
 #include "ports/Pacing.h"
 #include "document/SafeFiles.h"
 
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <thread>
+
 namespace orvex
 {
     namespace
@@ -12,6 +17,30 @@ namespace orvex
         constexpr int sliceMs = 33;
         constexpr int sliceLimit = 180;
         constexpr int blockSecondPhaseLimit = 30;
+
+        // Runs a paced send on a thread of its own while the message loop keeps running, so
+        // that the window answers while the unit is written to: the bytes and their pauses
+        // are the send's own, whichever thread runs it. Off the message thread it runs there.
+        void sendWhileAnswering (const std::function<void()>& send)
+        {
+            auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+            if (mm == nullptr || ! mm->isThisTheMessageThread())
+                return send();
+
+            std::atomic<bool> done { false };
+            std::thread sender ([&send, &done]
+            {
+                juce::Thread::setCurrentThreadName ("Firmware write");
+                send();
+                done = true;
+            });
+
+            while (! done)
+                Pacing::keepMessagesFlowing (sliceMs, [&done] { return done.load(); });
+
+            sender.join();
+        }
     }
 
     MidiInputHandler::MidiInputHandler (UpgradeObserver& o, ModelId m)
@@ -161,7 +190,7 @@ namespace orvex
 
         // Connect.
         const auto connect = makeCommandFrame (commandConnect, 0x00);
-        sendFrame (connect.data(), commandFrameSize, 1.0, 0.0, connected);
+        sendWhileAnswering ([&] { sendFrame (connect.data(), commandFrameSize, 1.0, 0.0, connected); });
 
         int slices = 0;
         if (! waitForFlag (connected, slices, sliceLimit))
@@ -174,8 +203,11 @@ namespace orvex
         observer.setUpgradeProgress (1, total);
         observer.setStatusText ("Erasing...");
         const auto erase = makeCommandFrame (commandErase, getEraseParameter (model));
-        sendFrame (erase.data(), commandFrameSize, 0.0, 1.0, erased);
-        Pacing::pauseFor (100.0);
+        sendWhileAnswering ([&]
+        {
+            sendFrame (erase.data(), commandFrameSize, 0.0, 1.0, erased);
+            Pacing::pauseFor (100.0);
+        });
 
         slices = 0;
         if (! waitForFlag (erased, slices, sliceLimit))
@@ -190,7 +222,6 @@ namespace orvex
         observer.setStatusText ("Installing...");
 
         const bool throttle = isThrottleActive();
-        const Pacing::ScopedRaisedPriority priority;
         Pacing::Pacer pacer;
         juce::uint32 offset = 0;
         juce::uint8 sequence = 0;
@@ -202,23 +233,30 @@ namespace orvex
             offset += imageBytesPerBlock;
             ++sequence;
 
-            for (int i = 0; i < writeBlockSize; ++i)
+            // The block goes out from a thread of its own, its thread's priority raised
+            // while it writes; one pacer spans all blocks.
+            sendWhileAnswering ([&]
             {
-                // Every second byte comes at least 1 ms after the byte before it.
-                if (throttle && (bytesOffered++ % 2) == 1)
-                    pacer.waitGap (1.0);
+                const Pacing::ScopedRaisedPriority priority;
 
-                // A reply can only follow the complete block: one that came earlier is
-                // dropped here, just before the last byte goes out, so that a unit that
-                // answers at once is never missed.
-                if (i == writeBlockSize - 1)
-                    blockWritten = false;
+                for (int i = 0; i < writeBlockSize; ++i)
+                {
+                    // Every second byte comes at least 1 ms after the byte before it.
+                    if (throttle && (bytesOffered++ % 2) == 1)
+                        pacer.waitGap (1.0);
 
-                juce::MidiBuffer buffer;
-                buffer.addEvent (byteMessage (block[(size_t) i]), 0);
-                output->sendBlockOfMessagesNow (buffer);
-                pacer.sent();
-            }
+                    // A reply can only follow the complete block: one that came earlier is
+                    // dropped here, just before the last byte goes out, so that a unit that
+                    // answers at once is never missed.
+                    if (i == writeBlockSize - 1)
+                        blockWritten = false;
+
+                    juce::MidiBuffer buffer;
+                    buffer.addEvent (byteMessage (block[(size_t) i]), 0);
+                    output->sendBlockOfMessagesNow (buffer);
+                    pacer.sent();
+                }
+            });
 
             bool secondPhase = false;
 
@@ -246,7 +284,7 @@ namespace orvex
         // Reset.
         observer.setStatusText ("Resetting...");
         const auto reset = makeCommandFrame (commandReset, 0x00);
-        sendFrame (reset.data(), commandFrameSize, 2.0, 0.0, resetDone);
+        sendWhileAnswering ([&] { sendFrame (reset.data(), commandFrameSize, 2.0, 0.0, resetDone); });
 
         slices = 0;
         const bool restarted = waitForFlag (resetDone, slices, sliceLimit);

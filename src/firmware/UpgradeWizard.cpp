@@ -32,19 +32,35 @@ namespace orvex
         return getFirmwareFileUrl (catalogue.getChild (index).getProperty ("fw").toString());
     }
 
+    namespace
+    {
+        // A part of a version list line: every line break or other control character the
+        // server put in it shown as a space, and a part longer than the limit cut short,
+        // its end shown as an ellipsis, so that no line makes the list as wide as the screen.
+        juce::String shownPart (const juce::String& text, int limit)
+        {
+            auto part = text;
+
+            if (text.getCharPointer().lengthUpTo ((size_t) limit + 1) > (size_t) limit)
+                part = text.substring (0, limit - 1) + juce::String::charToString ((juce::juce_wchar) 0x2026);
+
+            juce::String shown;
+
+            for (auto p = part.getCharPointer(); ! p.isEmpty(); ++p)
+            {
+                const auto c = *p;
+                shown += (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029) ? juce::juce_wchar (' ') : c;
+            }
+
+            return shown;
+        }
+    }
+
     juce::String getCatalogueEntryText (const juce::ValueTree& catalogue, int index)
     {
         const auto entry = catalogue.getChild (index);
-        auto text = entry.getProperty ("name").toString() + " v" + entry.getProperty ("version").toString();
-        juce::String shown;
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-            shown += (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029) ? juce::juce_wchar (' ') : c;
-        }
-
-        return shown;
+        return shownPart (entry.getProperty ("name").toString(), maxShownNameLength) + " v"
+             + shownPart (entry.getProperty ("version").toString(), maxShownVersionLength);
     }
 
     //==============================================================================
@@ -433,8 +449,15 @@ namespace orvex
         if (isCloseRequested())
             return false;
 
+        // Every fetch failure: the reason, then the file chooser.
         if (catalogue.getNumChildren() == 0)
-            return true; // every fetch failure: straight to the file chooser
+        {
+            if (result.failed() && result.getErrorMessage() != fetchCancelledText)
+                prompts.tell (WizardPrompts::Box::warning, wizardTitle,
+                              result.getErrorMessage() + "\n\nChoose a firmware file on this computer instead.");
+
+            return true;
+        }
 
         if (result.failed())
         {
@@ -451,46 +474,45 @@ namespace orvex
         const auto previousFile = firmwareFile;
         firmwareFile = temporary.getFile();
 
-        // The file arrives on a thread of its own while the window keeps answering; a
-        // close request cancels it. Nothing larger than the unit takes is received.
-        const auto url = getCatalogueFirmwareUrl (catalogue, chosen);
-        HttpRequest request;
-        request.address = url.toString (true);
-        request.maxBytes = (juce::int64) imageSizeLimit - 1;
-        request.timeoutMs = catalogueTimeoutMs;
-
-        const auto reply = request.address.isEmpty() ? HttpReply()
-                                                     : performHttpRequestResponsively (request, [this] { return isCloseRequested(); });
-
-        if (reply.outcome == HttpReply::Outcome::cancelled)
-        {
-            firmwareFile = previousFile;
-            return false;
-        }
-
-        // Only a whole image the unit takes, named for this model, is written: the same
-        // name check a local file passes.
-        auto problem = request.address.isEmpty() ? juce::String ("the catalogue names no file for this version")
-                                                 : firmwareImageProblem (reply, url.getFileName(), getOrCreateLink().getModel());
+        // Only a file of the server's folder, named for this model, is asked for.
+        const auto fw = juce::isPositiveAndBelow (chosen, catalogue.getNumChildren())
+                            ? catalogue.getChild (chosen).getProperty ("fw").toString() : juce::String();
+        auto problem = catalogueFileProblem (fw);
 
         if (problem.isEmpty())
-            if (auto written = SafeFiles::writeFile (temporary.getFile(), reply.body.getData(), reply.body.getSize()); written.failed())
-                problem = "the file could not be kept: " + written.getErrorMessage();
+        {
+            // The file arrives on a thread of its own while the window keeps answering; a
+            // close request cancels it. Nothing larger than the unit takes is received.
+            HttpRequest request;
+            request.address = getCatalogueFirmwareUrl (catalogue, chosen).toString (true);
+            request.maxBytes = (juce::int64) imageSizeLimit - 1;
+            request.timeoutMs = catalogueTimeoutMs;
+
+            const auto reply = performHttpRequestResponsively (request, [this] { return isCloseRequested(); });
+
+            if (reply.outcome == HttpReply::Outcome::cancelled)
+            {
+                firmwareFile = previousFile;
+                return false;
+            }
+
+            // Only a whole image the unit takes, named for this model, is written: the same
+            // name check a local file passes, of the catalogue's name and of the address
+            // that finally answered.
+            problem = firmwareImageProblem (reply, fw.trim().fromLastOccurrenceOf ("/", false, false), getOrCreateLink().getModel());
+
+            if (problem.isEmpty())
+                if (auto written = SafeFiles::writeFile (temporary.getFile(), reply.body.getData(), reply.body.getSize()); written.failed())
+                    problem = "the file could not be kept: " + written.getErrorMessage();
+        }
 
         if (problem.isNotEmpty())
         {
             // The next file chooser starts where the one before did, not at a deleted
-            // temporary file.
+            // temporary file. The program's text, and the reason on the line below it.
             firmwareFile = previousFile;
-
-            if (catalogue.getNumChildren() > 0)
-            {
-                // The program's text, and the reason on the line below it.
-                prompts.tell (WizardPrompts::Box::warning, "Firmware Donwload", "Could not download firmware file\n" + problem);
-                return false;
-            }
-
-            return true;
+            prompts.tell (WizardPrompts::Box::warning, "Firmware Donwload", "Could not download firmware file\n" + problem);
+            return false;
         }
 
         useImage (temporary.getFile());

@@ -144,6 +144,10 @@ namespace orvex
     juce::URL getCatalogueFirmwareUrl (const juce::ValueTree& catalogue, int index);
 
     // The line the version chooser shows for the catalogue's entry at index: "name vversion",
-    // every line break or other control character the server put in it shown as a space.
+    // every line break or other control character the server put in it shown as a space, a
+    // name longer than maxShownNameLength or a version longer than maxShownVersionLength cut
+    // short with an ellipsis.
     juce::String getCatalogueEntryText (const juce::ValueTree& catalogue, int index);
+    constexpr int maxShownNameLength = 48;
+    constexpr int maxShownVersionLength = 24;
 }

@@ -11,16 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
-// What the wizard ends with.
+// What the wizard ends with: the image in the link; the download's failure box with its
+// reason; or, when there is no catalogue to choose from, a box saying why and then the
+// file chooser.
 enum class AcquisitionEnd { imageLoaded, downloadFailure, fileChooser };
 
 // The version chooser takes the entry at `version`; the manual path's file chooser is
-// cancelled. Returns the time the press took, in milliseconds.
+// cancelled. A failure's box names its reason: `why` is part of it. Returns the time the
+// press took, in milliseconds.
 inline double pressLoadFirmwareAndCheck (ScriptedDialogs& dialogs, const juce::String& rowName, int version,
-                                         AcquisitionEnd ends, const juce::MemoryBlock& image)
+                                         AcquisitionEnd ends, const juce::MemoryBlock& image, const juce::String& why = {})
 {
     dialogs.onModal = [version] (juce::Component& content, const juce::String&)
     {
@@ -38,7 +42,11 @@ inline double pressLoadFirmwareAndCheck (ScriptedDialogs& dialogs, const juce::S
     const auto start = juce::Time::getMillisecondCounterHiRes();
     wizard.loadFirmwareClicked();
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    std::cout << "[ row ] " << rowName << ": " << juce::roundToInt (elapsed) << " ms" << std::endl;
+    std::cout << "[ row ] " << rowName << ": " << juce::roundToInt (elapsed) << " ms";
+    for (auto& shown : dialogs.shown)
+        if (shown.kind.endsWith ("box"))
+            std::cout << " | " << shown.title << ": " << shown.message.replace ("\n", " / ");
+    std::cout << std::endl;
 
     EXPECT_NE (dialogs.last(), nullptr);
 
@@ -59,14 +67,31 @@ inline double pressLoadFirmwareAndCheck (ScriptedDialogs& dialogs, const juce::S
             EXPECT_EQ (dialogs.last()->title, "Firmware Donwload");
             EXPECT_EQ (dialogs.last()->message.upToFirstOccurrenceOf ("\n", false, false), "Could not download firmware file");
             EXPECT_NE (dialogs.last()->message.fromFirstOccurrenceOf ("\n", false, false), "") << "no reason given";
+            EXPECT_TRUE (dialogs.last()->message.fromFirstOccurrenceOf ("\n", false, false).contains (why))
+                << "the reason is not \"" << why << "\": " << dialogs.last()->message;
             EXPECT_EQ (imageSize, 0u);
             EXPECT_EQ (wizard.getCurrentStep(), 2);
             break;
         case AcquisitionEnd::fileChooser:
+        {
+            // One box, the reason on its second line, then the file chooser.
             EXPECT_EQ (dialogs.last()->kind, "open");
-            EXPECT_EQ (dialogs.count ("box") + dialogs.count ("async box"), 0);
+            EXPECT_EQ (dialogs.count ("box"), 1);
+            EXPECT_EQ (dialogs.count ("async box"), 0);
+            const auto box = std::find_if (dialogs.shown.begin(), dialogs.shown.end(), [] (auto& s) { return s.kind == "box"; });
+
+            if (box != dialogs.shown.end())
+            {
+                EXPECT_EQ (box->title, "Firmware Upgrade");
+                EXPECT_EQ (box->icon, juce::MessageBoxIconType::WarningIcon);
+                const auto reason = box->message.fromFirstOccurrenceOf ("\n", false, false);
+                EXPECT_NE (reason, "") << "no reason given: " << box->message;
+                EXPECT_TRUE (reason.contains (why)) << "the reason is not \"" << why << "\": " << box->message;
+            }
+
             EXPECT_EQ (imageSize, 0u);
             break;
+        }
     }
 
     // No temporary file is left behind.

@@ -75,6 +75,13 @@ TEST (FirmwareServerAddress, PlainHttpOnlyOnThisMachine)
         { "http://[::1]:8080/", true }, { "HTTP://LOCALHOST/", true },
         { "http://mirror.example/", false }, { "http://127.0.0.1.example/", false }, { "http://192.168.1.2/", false },
         { "ftp://127.0.0.1/", false }, { "file:///tmp/", false }, { "", false },
+        // Only what parses as an address of this machine: anything else would be looked up
+        // by name, and the name could lead anywhere.
+        { "http://127.0.0.999:8000/", false }, { "http://127.0.0.1.1:8000/", false }, { "http://127.0.0.1%2e1/", false },
+        { "http://127.0.0.1./", false }, { "http://localhost./", false }, { "http://localhost.invalid/", false },
+        { "http://127.0.0.1@mirror.invalid/", false }, { "http://user@127.0.0.1/", false }, { "http://[::2]/", false },
+        { "http://[::1%25lo]/", false }, { "http://[::ffff:127.0.0.1]/", false }, { "http://[::ffff:192.0.2.1]/", false },
+        { "http://127.1/", true }, { "http://2130706433:8000/", true }, { "http://127.255.255.254/", true },
     };
 
     for (auto& r : rows)
@@ -84,7 +91,8 @@ TEST (FirmwareServerAddress, PlainHttpOnlyOnThisMachine)
     ScopedFirmwareServer mirror ("http://mirror.example/");
     juce::ValueTree catalogue ("firmwares");
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_EQ (fetchFirmwareCatalogue (156, catalogue).getErrorMessage(), "The firmware server is currently unavailable.");
+    EXPECT_EQ (fetchFirmwareCatalogue (156, catalogue).getErrorMessage(),
+               "The firmware server is currently unavailable.\nplain HTTP is used only with a server on this machine, not with mirror.example");
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 100.0);
 }
 
@@ -183,9 +191,9 @@ TEST (FirmwareCatalogue, FailuresInTheirOrder)
         { "negative model", [] (const juce::String&) { return HttpResponse::text (catalogueXml); }, -1,
           "Cannot fetch firmware details for Unknown product" },
         { "404", [] (const juce::String&) { return HttpResponse::text ("gone", 404); }, 156,
-          "The firmware server is currently unavailable." },
+          "The firmware server is currently unavailable.\nthe server answered with status 404" },
         { "500", [] (const juce::String&) { return HttpResponse::text ("broken", 500); }, 156,
-          "The firmware server is currently unavailable." },
+          "The firmware server is currently unavailable.\nthe server answered with status 500" },
         { "six redirects", [] (const juce::String& path)
           {
               const int n = path.startsWith ("/hop") ? path.substring (4).getIntValue() : 0;
@@ -195,28 +203,28 @@ TEST (FirmwareCatalogue, FailuresInTheirOrder)
               r.status = 302;
               r.location = "/hop" + juce::String (n + 1);
               return r;
-          }, 156, "The firmware server is currently unavailable." },
+          }, 156, "The firmware server is currently unavailable.\nthe server redirected the request more than 5 times" },
         { "not XML", [] (const juce::String&) { return HttpResponse::text ("this is not a catalogue"); }, 156,
-          "Error connecting to server" },
+          "Error connecting to server\nthe catalogue is not XML: syntax error at line 1" },
         { "no entry for the model", [] (const juce::String&) { return HttpResponse::text ("<firmwares><f pid=\"161\"/></firmwares>"); }, 156,
-          "No firmware matches in the server, please try again manually!" },
+          "No firmware matches in the server, please try again manually!\nthe catalogue lists no firmware for the Zantor M+" },
         // What the strict parser refuses, each at once.
         { "processing instruction then text", [] (const juce::String&) { return HttpResponse::text ("<a><?b?>c"); }, 156,
-          "Error connecting to server" },
+          "Error connecting to server\nthe catalogue is not XML: no element found at line 1" },
         { "unfinished character reference", [] (const juce::String&) { return HttpResponse::text ("<r>&#x"); }, 156,
-          "Error connecting to server" },
+          "Error connecting to server\nthe catalogue is not XML: unclosed token at line 1" },
         { "deep nesting", [] (const juce::String&)
           { return HttpResponse::text (juce::String::repeatedString ("<a>", 26000) + juce::String::repeatedString ("</a>", 26000)); }, 156,
-          "Error connecting to server" },
+          "Error connecting to server\nthe catalogue is nested more than 64 levels deep" },
         { "document type", [] (const juce::String&)
           { return HttpResponse::text ("<!DOCTYPE f SYSTEM \"/dev/zero\"><firmwares><f pid=\"156\" fw=\"a.bin\"/></firmwares>"); }, 156,
-          "Error connecting to server" },
+          "Error connecting to server\nthe catalogue holds a document type declaration, which the program does not read" },
         { "too many entries", [] (const juce::String&)
           { return HttpResponse::text ("<firmwares>" + juce::String::repeatedString ("<f pid=\"156\" fw=\"a.bin\"/>", 10001) + "</firmwares>"); }, 156,
-          "Error connecting to server" },
+          "Error connecting to server\nthe catalogue holds more than 10000 entries" },
         { "too large", [] (const juce::String&)
           { return HttpResponse::text ("<firmwares>" + juce::String::repeatedString (" ", 4 * 1024 * 1024) + "</firmwares>"); }, 156,
-          "Error connecting to server" },
+          "Error connecting to server\nthe catalogue is larger than 4 MiB" },
     };
 
     for (auto& c : cases)
@@ -251,7 +259,8 @@ TEST (FirmwareCatalogue, AServerThatStallsAfterTheProbeDoesNotHangTheFetch)
 
     juce::ValueTree catalogue ("firmwares");
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_EQ (fetchFirmwareCatalogue (156, catalogue).getErrorMessage(), "Error connecting to server");
+    EXPECT_EQ (fetchFirmwareCatalogue (156, catalogue).getErrorMessage(),
+               "Error connecting to server\nthe server took the connection but did not answer within 10 seconds");
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
     EXPECT_LT (elapsed, catalogueTimeoutMs + 5000.0);
     EXPECT_EQ (requests.load(), 2);
@@ -269,7 +278,8 @@ TEST (FirmwareCatalogue, AServerThatIsDownOrSilent)
 
     ScopedFirmwareServer down ("http://127.0.0.1:" + juce::String (port) + "/");
     juce::ValueTree catalogue ("firmwares");
-    EXPECT_EQ (fetchFirmwareCatalogue (156, catalogue).getErrorMessage(), "The firmware server is currently unavailable.");
+    EXPECT_EQ (fetchFirmwareCatalogue (156, catalogue).getErrorMessage(),
+               "The firmware server is currently unavailable.\nthe server could not be reached");
 
     // One that takes the connection and never answers: given up after about 4 s.
     TestHttpServer silent ([] (const juce::String&) { HttpResponse r; r.neverAnswer = true; return r; });
@@ -375,7 +385,8 @@ TEST_F (Acquisition, AFailedDownloadIsReported)
     EXPECT_EQ (wizard.getLink()->getImageSize(), 0u);
 }
 
-TEST_F (Acquisition, NoCatalogueLeadsStraightToTheFileChooser)
+// Without a catalogue the wizard says why, then offers a file of this computer.
+TEST_F (Acquisition, NoCatalogueSaysWhyThenOpensTheFileChooser)
 {
     TestHttpServer server ([] (const juce::String&) { return HttpResponse::text ("down for maintenance", 503); });
     ScopedFirmwareServer mirror (server.getBaseAddress());
@@ -383,11 +394,57 @@ TEST_F (Acquisition, NoCatalogueLeadsStraightToTheFileChooser)
     FirmwareUpgradeComponent wizard (156, true);
     wizard.loadFirmwareClicked();
 
-    ASSERT_EQ (dialogs->shown.size(), 1u);
-    EXPECT_EQ (dialogs->shown[0].kind, "open");
-    EXPECT_EQ (dialogs->shown[0].title, "Choose The Firmware File");
+    ASSERT_EQ (dialogs->shown.size(), 2u);
+    EXPECT_EQ (dialogs->shown[0].kind, "box");
+    EXPECT_EQ (dialogs->shown[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (dialogs->shown[0].title, "Firmware Upgrade");
+    EXPECT_EQ (dialogs->shown[0].message, "The firmware server is currently unavailable.\nthe server answered with status 503\n\n"
+                                          "Choose a firmware file on this computer instead.");
+    EXPECT_EQ (dialogs->shown[1].kind, "open");
+    EXPECT_EQ (dialogs->shown[1].title, "Choose The Firmware File");
     EXPECT_EQ (dialogs->lastPatterns, "*.bin");
     EXPECT_EQ (wizard.getCurrentStep(), 2);
+}
+
+// A version name as long as a server cares to send does not make the version list as wide
+// as the screen: long names are cut short, their ends shown as an ellipsis.
+TEST_F (Acquisition, LongVersionNamesAreShortenedInTheChooser)
+{
+    const auto longVersion = "2.0-" + juce::String::repeatedString ("x", 100 * 1024);
+    const auto longName = juce::String::repeatedString ("Zantor M+ ", 40);
+    const juce::String xml = "<firmwares><firmware pid=\"156\" name=\"Zantor M+\" version=\"" + longVersion + "\" fw=\"fw/zantor_m+_v1.2.bin\"/>"
+                             "<firmware pid=\"156\" name=\"" + longName + "\" version=\"1.3\" fw=\"fw/zantor_m+_v1.2.bin\"/>"
+                             "<firmware pid=\"156\" name=\"Zantor M+\" version=\"1.2\" fw=\"fw/zantor_m+_v1.2.bin\"/></firmwares>";
+    TestHttpServer server ([xml] (const juce::String& path) { return HttpResponse::text (path == "/firmware.xml" ? xml : juce::String()); });
+    ScopedFirmwareServer mirror (server.getBaseAddress());
+
+    juce::StringArray items;
+    int widest = 0;
+    dialogs->onModal = [&] (juce::Component& content, const juce::String&)
+    {
+        if (auto* chooser = dynamic_cast<FirmwareSelectComponent*> (&content))
+        {
+            for (juce::PopupMenu::MenuItemIterator i (*chooser->versionList.getRootMenu()); i.next();)
+            {
+                items.add (i.getItem().text);
+                int w = 0, h = 0;
+                chooser->getLookAndFeel().getIdealPopupMenuItemSize (i.getItem().text, false, -1, w, h);
+                widest = juce::jmax (widest, w);
+            }
+        }
+        return 0;
+    };
+
+    FirmwareUpgradeComponent wizard (156, true);
+    wizard.loadFirmwareClicked();
+
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+    ASSERT_EQ (items.size(), 3);
+    EXPECT_EQ (items[0], "Zantor M+ v2.0-" + juce::String::repeatedString ("x", 19) + ellipsis);
+    EXPECT_EQ (items[1], longName.substring (0, 47) + ellipsis + " v1.3");
+    EXPECT_EQ (items[2], "Zantor M+ v1.2");
+    EXPECT_LT (widest, 600);
+    std::cout << "[ row ] widest version item: " << widest << " pixels" << std::endl;
 }
 
 TEST_F (Acquisition, ManualModeChecksTheFileName)

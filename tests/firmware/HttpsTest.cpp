@@ -135,12 +135,14 @@ TEST_F (FirmwareOverHttps, CertificatesAreCheckedAndRedirectsNeverLeaveHttps)
     server.serve ("fw/down.bin", "302 Found\r\nLocation: " + plain.getBaseAddress() + "fw/zantor_m+_v1.2.bin", {});
 
     using Ends = AcquisitionEnd;
-    struct Row { const char* name; juce::String base; bool trusted; int version; Ends ends; };
+    struct Row { const char* name; juce::String base; bool trusted; int version; Ends ends; const char* why; };
     const Row rows[] = {
-        { "the good path", server.base(), true, 0, Ends::imageLoaded },
-        { "a redirect from HTTPS to plain HTTP", server.base(), true, 1, Ends::downloadFailure },
-        { "an authority nobody trusts", server.base(), false, 0, Ends::fileChooser },
-        { "a certificate for another host name", server.base ("localhost"), true, 0, Ends::fileChooser },
+        { "the good path", server.base(), true, 0, Ends::imageLoaded, "" },
+        { "a redirect from HTTPS to plain HTTP", server.base(), true, 1, Ends::downloadFailure,
+          "the server sent the download to an address the program does not go to" },
+        { "an authority nobody trusts", server.base(), false, 0, Ends::fileChooser, "the server's certificate could not be verified" },
+        { "a certificate for another host name", server.base ("localhost"), true, 0, Ends::fileChooser,
+          "the server's certificate could not be verified" },
     };
 
     for (auto& row : rows)
@@ -149,7 +151,7 @@ TEST_F (FirmwareOverHttps, CertificatesAreCheckedAndRedirectsNeverLeaveHttps)
         ScopedFirmwareServer mirror (row.base);
         ScopedAuthorities authorities (row.trusted ? server.authority() : juce::File()); // the system's alone
         dialogs->shown.clear();
-        const auto elapsed = pressLoadFirmwareAndCheck (*dialogs.dialogs, "HTTPS, " + juce::String (row.name), row.version, row.ends, image);
+        const auto elapsed = pressLoadFirmwareAndCheck (*dialogs.dialogs, "HTTPS, " + juce::String (row.name), row.version, row.ends, image, row.why);
         EXPECT_LT (elapsed, 5000.0);
     }
 

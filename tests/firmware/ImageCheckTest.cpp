@@ -4,7 +4,18 @@
 
 #include "firmware/ImageCheck.h"
 
+#include <cstring>
+
 using namespace orvex;
+
+namespace
+{
+    juce::MemoryBlock joined (juce::MemoryBlock a, const juce::MemoryBlock& b)
+    {
+        a.append (b.getData(), b.getSize());
+        return a;
+    }
+}
 
 TEST (FirmwareImageCheck, DocumentsByTypeAndByTheirFirstBytes)
 {
@@ -41,6 +52,68 @@ TEST (FirmwareImageCheck, DocumentsByTypeAndByTheirFirstBytes)
         EXPECT_EQ (readsAsMarkupOrJson (r.body.getData(), r.body.getSize()), r.document) << r.name;
 }
 
+// What a firmware image is not: text in a common encoding, markup anywhere in the first
+// kilobyte. Images (random bytes, and bytes with runs of text in them) are neither.
+TEST (FirmwareImageCheck, TextAndMarkupInAnyCommonEncoding)
+{
+    auto text = [] (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); };
+    auto wide = [] (const juce::String& s, bool bigEnd, juce::MemoryBlock m, int unitSize)
+    {
+        for (auto p = s.toUTF32(); ! p.isEmpty(); ++p)
+        {
+            const auto c = (juce::uint32) *p;
+            for (int i = 0; i < unitSize; ++i)
+            {
+                const int shift = 8 * (bigEnd ? unitSize - 1 - i : i);
+                const auto b = (char) ((c >> shift) & 0xff);
+                m.append (&b, 1);
+            }
+        }
+        return m;
+    };
+    auto random = [] (size_t n) { juce::MemoryBlock m (n); juce::Random (3).fillBitsRandomly (m.getData(), n); return m; };
+    auto withText = [&] (size_t n)
+    {
+        // An image holding the names of its screens: runs of text among binary bytes.
+        auto m = random (n);
+        static const char names[] = "MACKIE CONTROL\0LOGIC PRO\0PRO TOOLS\0USER DEFINE";
+        memcpy (static_cast<char*> (m.getData()) + 100, names, sizeof (names));
+        return m;
+    };
+    const char* const latin1 = "Gr\xfc\xdf" "e aus K\xf6ln\n";
+    const juce::String page ("<!DOCTYPE html><html><body>Not found</body></html>");
+    const juce::String words = juce::String::repeatedString ("404 page not found\r\n", 20);
+    const auto umlauts = juce::String::fromUTF8 ("Datei nicht gefunden: \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x80\x94 ");
+
+    struct Row { const char* name; juce::MemoryBlock body; bool text, markup; };
+    const Row rows[] = {
+        { "ASCII", text (words), true, false },
+        { "UTF-8", text (umlauts + words), true, false },
+        { "Latin-1", juce::MemoryBlock (latin1, strlen (latin1)), true, false },
+        { "UTF-8 with its mark", text (juce::String::fromUTF8 ("\xef\xbb\xbf") + words), true, false },
+        { "UTF-16, little end first, marked", wide (words, false, { "\xff\xfe", 2 }, 2), true, false },
+        { "UTF-16, big end first, marked", wide (words, true, { "\xfe\xff", 2 }, 2), true, false },
+        { "UTF-16 without a mark", wide (words, false, {}, 2), true, false },
+        { "UTF-16, big end first, without a mark", wide (words, true, {}, 2), true, false },
+        { "UTF-32, marked", wide (words, false, { "\xff\xfe\x00\x00", 4 }, 4), true, false },
+        { "a page", text (page), true, true },
+        { "a page in UTF-16", wide (page, false, { "\xff\xfe", 2 }, 2), true, true },
+        { "a PHP warning, then a page", text ("PHP Warning:  Undefined index: fw in /srv/fw.php on line 3\n" + page), true, true },
+        { "a page after binary bytes", joined (random (40), text (page)), false, true },
+        { "a page after 1 KiB of text", text (juce::String::repeatedString ("x", 1024) + page), true, false },
+        { "a random image", random (3000), false, false },
+        { "an image with text in it", withText (3000), false, false },
+        { "one control byte in the text", text (words.replace ("page", "pa" + juce::String::charToString (1) + "e")), false, false },
+        { "nothing", juce::MemoryBlock(), false, false },
+    };
+
+    for (auto& r : rows)
+    {
+        EXPECT_EQ (readsAsText (r.body.getData(), r.body.getSize()), r.text) << r.name;
+        EXPECT_EQ (holdsMarkup (r.body.getData(), r.body.getSize()), r.markup) << r.name;
+    }
+}
+
 TEST (FirmwareImageCheck, OnlyAWholeImageOfASizeTheUnitTakesForItsModel)
 {
     auto reply = [] (size_t size)
@@ -70,7 +143,16 @@ TEST (FirmwareImageCheck, OnlyAWholeImageOfASizeTheUnitTakesForItsModel)
     { auto r = reply (3000); r.status = 203; rows.push_back ({ "status 203", r, "zantor_m+_v1.2.bin", 156, false, "status 203" }); }
     { auto r = reply (3000); r.outcome = HttpReply::Outcome::cutShort; rows.push_back ({ "cut short", r, "zantor_m+_v1.2.bin", 156, false, "cut short" }); }
     { auto r = reply (3000); r.contentType = "text/plain"; rows.push_back ({ "typed as text", r, "zantor_m+_v1.2.bin", 156, false, "a page or a document" }); }
-    { auto r = reply (3000); r.framed = false; rows.push_back ({ "ended by the close", r, "zantor_m+_v1.2.bin", 156, true, "" }); }
+    // A body that ended with the connection: whole only when a compressed stream around it ended.
+    { auto r = reply (3000); r.framed = false; rows.push_back ({ "ended by the close", r, "zantor_m+_v1.2.bin", 156, false, "did not say how long the file is" }); }
+    { auto r = reply (3000); r.framed = false; r.streamEnded = true; rows.push_back ({ "ended by the close, its gzip stream whole", r, "zantor_m+_v1.2.bin", 156, true, "" }); }
+    { auto r = reply (3000); r.contentTypes = 2; rows.push_back ({ "two types", r, "zantor_m+_v1.2.bin", 156, false, "more than one type" }); }
+    { auto r = reply (3000); r.finalAddress = "https://fw.example/a/zantor_m+_v1.3.bin"; rows.push_back ({ "redirected to another M+ file", r, "zantor_m+_v1.2.bin", 156, true, "" }); }
+    { auto r = reply (3000); r.finalAddress = "https://fw.example/zantor_x+_v1.0.bin?token=1"; rows.push_back ({ "redirected to the X+ file", r, "zantor_m+_v1.2.bin", 156, false, "sent the download on to zantor_x+_v1.0.bin" }); }
+    { auto r = reply (3000); r.finalAddress = "https://fw.example/download"; rows.push_back ({ "redirected to a file of no model", r, "zantor_m+_v1.2.bin", 156, false, "sent the download on to download," }); }
+    { auto r = reply (3000); r.outcome = HttpReply::Outcome::stalled; r.problem = "the transfer stalled: less than 100 bytes a second for 10 seconds"; rows.push_back ({ "stalled", r, "zantor_m+_v1.2.bin", 156, false, "stalled: less than 100 bytes" }); }
+    { auto r = reply (3000); r.outcome = HttpReply::Outcome::damagedCoding; rows.push_back ({ "damaged", r, "zantor_m+_v1.2.bin", 156, false, "the compressed data is damaged" }); }
+    { auto r = reply (3000); r.outcome = HttpReply::Outcome::tooLarge; rows.push_back ({ "too large", r, "zantor_m+_v1.2.bin", 156, false, "larger than the unit takes" }); }
 
     // What is not an image is refused with its reason, which the user is shown.
     for (auto& r : rows)

@@ -36,6 +36,10 @@ struct HttpResponse
     juce::String contentType;
     juce::StringArray firstHeaders; // header lines sent right after the status line
     int slowBytes = 0;           // with chunkDelayMs: this many bytes per pause instead of 1 KiB
+    juce::String transferEncoding = "chunked"; // with chunked: the header's value ("gzip, chunked")
+    int answerDelayMs = 0;       // silence before anything is sent
+    int trickleHeadersMs = 0;    // after the first headers, one more header line every this many ms, without end
+    juce::MemoryBlock raw;       // sent as it stands instead of an HTTP response, then the connection closes
 
     static HttpResponse text (const juce::String& s, int status = 200)
     {
@@ -125,6 +129,16 @@ private:
             return;
         }
 
+        for (int waited = 0; waited < response.answerDelayMs && ! stopping; waited += 20)
+            juce::Thread::sleep (20);
+
+        if (! response.raw.isEmpty())
+        {
+            socket.write (response.raw.getData(), (int) response.raw.getSize());
+            juce::Thread::sleep (20);
+            return;
+        }
+
         juce::String head;
         head << "HTTP/1.1 " << response.status << " " << (response.status < 300 ? "OK" : response.status < 400 ? "Found" : "Error") << "\r\n"
              ;
@@ -134,8 +148,24 @@ private:
 
         head << "Server: test\r\n";
 
+        if (response.trickleHeadersMs > 0)
+        {
+            socket.write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
+
+            for (int i = 0; ! stopping; ++i)
+            {
+                juce::Thread::sleep (response.trickleHeadersMs);
+                const auto line = "X-Wait-" + juce::String (i) + ": a moment\r\n";
+
+                if (socket.write (line.toRawUTF8(), (int) line.getNumBytesAsUTF8()) <= 0)
+                    return;
+            }
+
+            return;
+        }
+
         if (response.chunked)
-            head << "Transfer-Encoding: chunked\r\n";
+            head << "Transfer-Encoding: " << response.transferEncoding << "\r\n";
         else if (response.announceLength)
             head << "Content-Length: " << (response.announcedLength >= 0 ? response.announcedLength : (juce::int64) response.body.getSize()) << "\r\n";
 

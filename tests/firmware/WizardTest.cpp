@@ -4,6 +4,12 @@
 #include "PanelTestHelpers.h"
 #include "firmware/UpgradeFixture.h"
 
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
 namespace
 {
     // A unit whose ports are listed but never open.
@@ -277,6 +283,8 @@ TEST_F (Wizard, TheTAndMKeys)
 
     // With M the next Select Version goes to the file chooser (no catalogue is fetched);
     // Connect returns to the mode the wizard was opened in.
+    wizard->toggleServerMode();
+    ASSERT_FALSE (wizard->isServerMode());
     prompts.file = juce::File();
     wizard->loadFirmwareClicked();
     EXPECT_EQ (prompts.log, (juce::StringArray { "file chooser \"Choose The Firmware File\" *.bin at \"\"" }));
@@ -381,4 +389,88 @@ TEST_F (Wizard, ClosingSendsResetToAUnitLeftInUpgradeMode)
     ASSERT_TRUE (unit->isInUpgradeMode());
     wizard.reset();
     EXPECT_FALSE (unit->isInUpgradeMode());
+}
+
+// While the image is written (the write phase paced as the unit needs it, every second byte
+// at least 1 ms after the one before), the window keeps answering: a key pressed meanwhile
+// (T, forcing the model) shows its effect within a frame or two, as it does during a
+// download. What the unit receives is the same image, paced the same.
+TEST_F (Wizard, TheWindowAnswersAKeyWithinTwoFramesWhileTheImageIsWritten)
+{
+    setThrottleOperatingSystem ((int) juce::SystemStats::Windows + 7); // the write phase throttled, as on Windows 10 and Linux
+    ASSERT_TRUE (isThrottleActive());
+    connectEraseActivate();
+    prompts.file = firmwareFile ("zantor_m+_v2.00.bin", 5000);
+    wizard->loadFirmwareClicked();
+
+    // Another thread stands for the keyboard: every 10 ms it posts a T while the image is
+    // being written; the message thread records how long each took to take effect.
+    struct Keys
+    {
+        std::mutex lock;
+        std::vector<double> latencies;
+        std::atomic<bool> writing { false }, stop { false };
+    };
+    auto keys = std::make_shared<Keys>();
+    wizard->onChange = [this, keys] { keys->writing = wizard->getStatusText() == "Installing..."; };
+
+    std::thread keyboard ([this, keys]
+    {
+        while (! keys->stop)
+        {
+            if (keys->writing)
+            {
+                const auto pressed = juce::Time::getMillisecondCounterHiRes();
+                juce::MessageManager::callAsync ([this, keys, pressed]
+                {
+                    if (keys->stop)
+                        return;
+                    const bool before = isForceModel();
+                    wizard->toggleForceModel();
+                    const auto took = juce::Time::getMillisecondCounterHiRes() - pressed;
+                    const std::lock_guard<std::mutex> l (keys->lock);
+                    if (isForceModel() != before)
+                        keys->latencies.push_back (took);
+                });
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    });
+
+    wizard->upgradeClicked();
+    keys->stop = true;
+    keyboard.join();
+    pumpMessages (20);
+    wizard->onChange = nullptr;
+
+    std::vector<double> latencies;
+    {
+        const std::lock_guard<std::mutex> l (keys->lock);
+        latencies = keys->latencies;
+    }
+    std::sort (latencies.begin(), latencies.end());
+    ASSERT_GT (latencies.size(), 50u);
+    const auto at = [&] (double q) { return latencies[(size_t) (q * (double) (latencies.size() - 1))]; };
+    std::cout << "[ row ] T during the write: " << latencies.size() << " keys, median " << juce::String (at (0.5), 1)
+              << " ms, 95 % " << juce::String (at (0.95), 1) << " ms, longest " << juce::String (latencies.back(), 1) << " ms" << std::endl;
+    RecordProperty ("keyLatencyMedianMs", juce::String (at (0.5), 2).toStdString());
+    RecordProperty ("keyLatencyLongestMs", juce::String (latencies.back(), 2).toStdString());
+
+    // Within a frame at 60 Hz as a rule, and within two nearly always (the machine may be
+    // busy with other work); before, a key waited for the whole block (about 265 ms).
+    EXPECT_LT (at (0.5), 17.0);
+    EXPECT_LT (at (0.9), 34.0);
+
+    // The unit got the image whole, its throttled bytes no closer than 1 ms.
+    juce::MemoryBlock served;
+    prompts.file.loadFileAsData (served);
+    EXPECT_EQ (unit->getWrittenImage().getSize(), 5120u);
+    EXPECT_EQ (memcmp (unit->getWrittenImage().getData(), served.getData(), served.getSize()), 0);
+    EXPECT_TRUE (unit->getProblems().isEmpty()) << unit->getProblems().joinIntoString ("; ");
+
+    const auto times = unit->getUpgradeByteTimes();
+    double shortestThrottled = 1.0e9;
+    for (size_t k = 1; k < 10 * (size_t) writeBlockSize; k += 2)
+        shortestThrottled = std::min (shortestThrottled, times[2 * (size_t) commandFrameSize + k] - times[2 * (size_t) commandFrameSize + k - 1]);
+    EXPECT_GE (shortestThrottled, 1.0);
 }
