@@ -1,7 +1,7 @@
 #include "KeptState.h"
 
 #include "MappingCheck.h"
-#include "SafeFiles.h"
+#include "PrivateFolder.h"
 #include "ZantorPlus.h"
 
 #include <functional>
@@ -10,6 +10,7 @@ namespace
 {
     const char* const rootTag = "layra-state";
     const char* const fileTag = "mode-file";
+    const char* const recentTag = "recent-file";
     const char* const formatVersion = "1";
     constexpr int maxPathLength = 4096;
 
@@ -162,6 +163,9 @@ juce::String KeptState::toText (const Contents& c)
             f->setAttribute ("saved", hashText (c.saved[(size_t) m]));
     }
 
+    for (const auto& path : c.recentFiles)
+        root.createNewChildElement (recentTag)->setAttribute ("path", path);
+
     // The maps as files hold them, so that a restore gives the unit the same bytes.
     if (auto modes = c.modes.createXml())
     {
@@ -279,6 +283,21 @@ KeptState::Read KeptState::parse (const void* data, size_t size)
                 c.hasSaved[(size_t) m] = true;
             }
         }
+        else if (child->hasTagName (recentTag))
+        {
+            if (! hasOnlyAttributes (*child, { "path" }, unknown))
+                return failed ("unknown attribute '" + unknown + "' of <" + recentTag + ">");
+
+            const auto path = child->getStringAttribute ("path");
+
+            if (path.isEmpty() || path.length() > maxPathLength || ! juce::File::isAbsolutePath (path))
+                return failed ("a recent file is not a full path");
+
+            if (c.recentFiles.size() >= maxRecentFiles)
+                return failed ("more than " + juce::String (maxRecentFiles) + " recent files");
+
+            c.recentFiles.addIfNotAlreadyThere (path);
+        }
         else if (child->hasTagName (MapIds::modes.toString()) && modesXml == nullptr)
         {
             modesXml = child;
@@ -296,6 +315,7 @@ KeptState::Read KeptState::parse (const void* data, size_t size)
         return failed (juce::String (modesXml->getNumChildElements()) + " maps instead of " + juce::String (numControlModes));
 
     std::array<juce::ValueTree, numControlModes> maps;
+    juce::StringArray findings;
 
     size_t mapIndex = 0;
 
@@ -319,9 +339,12 @@ KeptState::Read KeptState::parse (const void* data, size_t size)
         if (! reading.map.isValid())
             return failed ("map " + modeKey (m) + ": " + reading.refusal);
 
+        for (auto& finding : reading.findings)
+            findings.add ("map " + modeKey (m) + ": " + finding);
+
         // What the reader reports of a map (a control missing, a number settled) it
-        // also settles, as "Load File" does: the editor may have held such a map, and
-        // one odd map must not cost the user the other four.
+        // also settles, as "Load File" does, and the editor says so: the editor may have
+        // held such a map, and one odd map must not cost the user the other four.
         maps[(size_t) m] = reading.map;
     }
 
@@ -334,13 +357,16 @@ KeptState::Read KeptState::parse (const void* data, size_t size)
 
     Read r;
     r.contents = std::move (c);
+    r.findings = findings;
     return r;
 }
 
 KeptState::Read KeptState::readFile (const juce::File& file)
 {
+    // Only a regular file of the user's own, in a folder of theirs alone: never through a
+    // link, never a FIFO or a device.
     juce::MemoryBlock data;
-    const auto result = SafeFiles::readRegularFile (file, limits().maxBytes, data);
+    const auto result = PrivateFolder::read (file, limits().maxBytes, data);
 
     if (result.failed())
         return failed (result.getErrorMessage());
@@ -431,27 +457,10 @@ StateKeeper* StateKeeper::getActive()
 
 bool StateKeeper::restore()
 {
-    const auto file = KeptState::getFile();
-
-    if (! file.exists() && ! file.isSymbolicLink())
-        return false;
-
-    const auto read = KeptState::readFile (file);
+    const auto read = readKeptFile (KeptState::getFile());
 
     if (! read.contents.has_value())
-    {
-        // Kept for whoever wants to look at it; the next write makes a new one.
-        const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
-        auto aside = file.getSiblingFile (file.getFileName() + ".bad-" + stamp);
-
-        for (int n = 2; aside.exists() && n < 100; ++n)
-            aside = file.getSiblingFile (file.getFileName() + ".bad-" + stamp + "-" + juce::String (n));
-
-        const bool moved = file.moveFileTo (aside);
-        note ("Your kept edits could not be read (" + read.error + "), so the editor starts from the default maps; "
-              + (moved ? "the file was kept as " + aside.getFileName() + "." : "the file " + file.getFullPathName() + " could not be moved aside."));
         return false;
-    }
 
     const auto& c = *read.contents;
     KeptState::apply (c, store);
@@ -462,6 +471,11 @@ bool StateKeeper::restore()
         saved[(size_t) m] = c.saved[(size_t) m];
         hasSaved[(size_t) m] = c.hasSaved[(size_t) m] && files[(size_t) m] != juce::File();
     }
+
+    recentFiles.clear();
+
+    for (const auto& path : c.recentFiles)
+        recentFiles.add (juce::File (path));
 
     ++fileChanges;
     writtenStamp = seenStamp = stateStamp();
@@ -497,6 +511,9 @@ KeptState::Contents StateKeeper::collect() const
         c.hasSaved[(size_t) m] = hasSaved[(size_t) m];
     }
 
+    for (const auto& file : recentFiles)
+        c.recentFiles.add (file.getFullPathName());
+
     return c;
 }
 
@@ -506,10 +523,8 @@ bool StateKeeper::writeNow()
     const auto text = KeptState::toText (collect());
     const auto file = KeptState::getFile();
 
-    auto result = file.getParentDirectory().createDirectory();
-
-    if (result.wasOk())
-        result = SafeFiles::writeFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    juce::StringArray said;
+    auto result = writeKeptFile (file, text, said);
 
     // Written or not, the same state is not tried again until it changes (or at quit).
     writtenStamp = stamp;
@@ -518,17 +533,109 @@ bool StateKeeper::writeNow()
     if (result.failed())
     {
         if (! failing)
-            note ("Could not keep your edits: " + result.getErrorMessage());
+            note (said.joinIntoString (" ") + (said.isEmpty() ? "" : " ") + "Could not keep your edits: " + result.getErrorMessage());
 
         failing = true;
         return false;
     }
 
-    if (failing)
+    if (! said.isEmpty())
+        note (said.joinIntoString (" "));
+    else if (failing)
         note ({});
 
     failing = false;
     return true;
+}
+
+//==============================================================================
+juce::Result StateKeeper::prepareFolder (juce::StringArray& said)
+{
+    const auto folder = PrivateFolder::prepare (KeptState::getFolder());
+
+    if (folder.fixed.isNotEmpty())
+        said.add ("The folder of your kept edits, " + KeptState::getFolder().getFullPathName() + ", " + folder.fixed + ".");
+
+    return folder.result;
+}
+
+juce::Result StateKeeper::moveAside (const juce::File& file, juce::File& aside)
+{
+    return PrivateFolder::moveAside (file, ".bad-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"), aside);
+}
+
+KeptState::Read StateKeeper::readKeptFile (const juce::File& file)
+{
+    juce::StringArray said;
+    KeptState::Read read;
+
+    // A folder that is not the user's alone is neither read from nor written to; the
+    // writes say so once.
+    if (auto folder = prepareFolder (said); folder.failed())
+    {
+        failing = true;
+        said.add ("Your kept edits are not read or kept: " + folder.getErrorMessage() + ".");
+        note (said.joinIntoString (" "));
+        return read;
+    }
+
+    const auto entry = PrivateFolder::inspect (file);
+
+    if (entry.exists)
+    {
+        // What is not a regular file of the user's own (a link, a FIFO, another user's
+        // file) is never opened.
+        if (entry.ownFile)
+            read = KeptState::readFile (file);
+        else
+            read.error = file.getFileName() + " is " + entry.what;
+
+        if (! read.contents.has_value())
+        {
+            // Kept for whoever wants to look at it; the next write makes a new one.
+            juce::File aside;
+            const auto moved = moveAside (file, aside);
+            said.insert (0, "Your kept edits could not be read (" + read.error + "), so the editor starts from the default maps; "
+                            + (moved.wasOk() ? "the file was kept as " + aside.getFileName() + "."
+                                             : "the file " + file.getFullPathName() + " could not be moved aside (" + moved.getErrorMessage() + ")."));
+        }
+        else if (! read.findings.isEmpty())
+        {
+            // Said as a load says it: what was wrong in a map and what it now holds.
+            auto lines = read.findings;
+            const int shown = 3;
+            const auto more = lines.size() - shown;
+            lines.removeRange (shown, lines.size());
+            said.insert (0, "Your kept edits were read with corrections: " + lines.joinIntoString ("; ")
+                            + (more > 0 ? "; and " + juce::String (more) + " more." : juce::String (".")));
+        }
+    }
+
+    if (! said.isEmpty())
+        note (said.joinIntoString (" "));
+
+    return read;
+}
+
+juce::Result StateKeeper::writeKeptFile (const juce::File& file, const juce::String& text, juce::StringArray& said)
+{
+    if (auto folder = prepareFolder (said); folder.failed())
+        return folder;
+
+    // Whatever is at the name that is no file of the user's own is moved aside once, never
+    // opened or written through.
+    if (const auto entry = PrivateFolder::inspect (file); entry.exists && ! entry.ownFile)
+    {
+        juce::File aside;
+
+        if (auto moved = moveAside (file, aside); moved.failed())
+            return juce::Result::fail (file.getFullPathName() + " is " + entry.what + " and could not be moved aside (" + moved.getErrorMessage() + ")");
+
+        said.add ("Your kept edits' file " + file.getFileName() + " was " + entry.what + ": it was moved aside as "
+                  + aside.getFileName() + " and a new one made.");
+    }
+
+    return PrivateFolder::replace (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 void StateKeeper::writeIfChanged()
@@ -590,7 +697,33 @@ void StateKeeper::noteSavedOrLoaded (ControlMode mode, const juce::File& file)
     files[(size_t) mode] = file;
     saved[(size_t) mode] = KeptState::hashOf (modes.getChildWithProperty (MapIds::mode, modeKey (mode)));
     hasSaved[(size_t) mode] = true;
+
+    if (file != juce::File() && file.getFullPathName().length() <= maxPathLength)
+    {
+        recentFiles.removeAllInstancesOf (file);
+        recentFiles.insert (0, file);
+        recentFiles.removeRange (KeptState::maxRecentFiles, recentFiles.size());
+    }
+
     ++fileChanges;
+}
+
+void StateKeeper::forgetRecentFile (const juce::File& file)
+{
+    if (recentFiles.contains (file))
+    {
+        recentFiles.removeAllInstancesOf (file);
+        ++fileChanges;
+    }
+}
+
+void StateKeeper::clearRecentFiles()
+{
+    if (! recentFiles.isEmpty())
+    {
+        recentFiles.clear();
+        ++fileChanges;
+    }
 }
 
 StateKeeper::FileState StateKeeper::getFileState (ControlMode mode) const

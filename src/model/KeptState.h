@@ -44,7 +44,11 @@ namespace KeptState
         std::array<juce::String, numControlModes> files;      // full paths; empty: none
         std::array<juce::uint64, numControlModes> saved {};   // the hash of each map when last saved or loaded
         std::array<bool, numControlModes> hasSaved {};
+        juce::StringArray recentFiles;                        // full paths, the newest first
     };
+
+    // The files last loaded or saved that the kept state lists for the editor's Recent list.
+    constexpr int maxRecentFiles = 8;
 
     juce::String toText (const Contents& contents);
 
@@ -52,10 +56,12 @@ namespace KeptState
     {
         std::optional<Contents> contents;
         juce::String error;                       // why there are none
+        juce::StringArray findings;               // what was put right in the maps, as a load says it
     };
 
     // Parses and checks a kept state: the document's shape, every attribute, the five
-    // maps (one per mode, each one a complete map with every number in its range).
+    // maps (one per mode, each read as "Load File" reads a map: a number out of its range
+    // settled, a missing control given its default record, each such finding reported).
     Read parse (const void* data, size_t size);
     Read readFile (const juce::File& file);
 
@@ -86,8 +92,10 @@ public:
     static StateKeeper* getActive();
 
     // Reads the kept state into the store. A file that cannot be read or fails a check
-    // is moved aside (".bad-" and the time added to its name) and a message says so.
-    // Returns whether a kept state was restored.
+    // is moved aside (".bad-" and the time added to its name) and a message says so; so
+    // is anything at its name that is not a regular file of the user's own (a link, a
+    // FIFO), which is never opened. A folder that is not the user's alone is not read
+    // from. Returns whether a kept state was restored.
     bool restore();
 
     // A write is made this long after the last change, and at most this long after the
@@ -105,9 +113,15 @@ public:
     std::function<void (const juce::String&)> onNote;
     juce::String takePendingNote();
 
-    // Files and the unsaved mark.
+    // Files and the unsaved mark. A file saved or loaded also goes to the front of the
+    // recent files (kept with the state).
     juce::File getFile (ControlMode mode) const;
     void noteSavedOrLoaded (ControlMode mode, const juce::File& file);
+
+    // The files last loaded or saved, the newest first (at most KeptState::maxRecentFiles).
+    const juce::Array<juce::File>& getRecentFiles() const noexcept { return recentFiles; }
+    void forgetRecentFile (const juce::File& file);
+    void clearRecentFiles();
 
     // A mode's file and the map as last saved to it or loaded from it, as one value (an
     // undo of a load gives the map back its earlier file).
@@ -147,6 +161,7 @@ private:
     std::array<juce::File, numControlModes> files;
     std::array<juce::uint64, numControlModes> saved {};
     std::array<bool, numControlModes> hasSaved {};
+    juce::Array<juce::File> recentFiles;
     std::map<juce::String, juce::MemoryBlock> sent;
 
     juce::uint64 treeChanges = 0, fileChanges = 0, sendChanges = 0;
@@ -158,6 +173,14 @@ private:
     juce::uint64 stateStamp() const;
     KeptState::Contents collect() const;
     void note (const juce::String& text);
+
+    // The file handling: the folder made the user's alone (what was put right is added to
+    // said), whatever is at the file's name that is no file of the user's own moved aside
+    // by a rename, and the new state put in place of the name.
+    juce::Result prepareFolder (juce::StringArray& said);
+    KeptState::Read readKeptFile (const juce::File& file);
+    juce::Result moveAside (const juce::File& file, juce::File& aside);
+    juce::Result writeKeptFile (const juce::File& file, const juce::String& text, juce::StringArray& said);
     void timerCallback() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++treeChanges; }

@@ -75,6 +75,21 @@ namespace
         findings.add (text + ", ignored");
     }
 
+    // The default record of a control in a mode, its attributes in the order a default map
+    // has them.
+    juce::ValueTree defaultControl (ControlMode mode, int id)
+    {
+        SlotRecord slot {};
+        const auto standard = mcpDefaultControl (mode, id, slot);
+        juce::ValueTree control (MapIds::control);
+
+        for (auto* name : { &MapIds::id, &MapIds::kind, &MapIds::type, &MapIds::chan, &MapIds::value,
+                            &MapIds::value1, &MapIds::value2, &MapIds::velo })
+            control.setProperty (*name, standard.getProperty (*name), nullptr);
+
+        return control;
+    }
+
     // One control element: its place in the map, or nothing when its id is not a control's.
     juce::ValueTree readControl (const SafeXml::Element& element, juce::StringArray& findings, std::array<int, lastControlId + 1>& seen)
     {
@@ -282,12 +297,27 @@ MappingCheck::Reading MappingCheck::read (const SafeXml::Element& document)
         map.appendChild (controlsTree, nullptr);
     }
 
+    // A control the map lacks gets its mode's default record, in its place by id: without
+    // one, its slot would send whatever the editor's lookups make of nothing (a note).
+    auto controlsTree = map.getOrCreateChildWithName (MapIds::controls, nullptr);
+
     for (int id = firstControlId; id <= lastControlId; ++id)
     {
         if (seen[(size_t) id] == 0)
-            findings.add ("control " + juce::String (id) + ": missing");
+        {
+            findings.add ("control " + juce::String (id) + ": missing, given the default of mode " + modeKey (mode));
+
+            int before = 0;
+
+            while (before < controlsTree.getNumChildren() && (int) controlsTree.getChild (before).getProperty (MapIds::id) < id)
+                ++before;
+
+            controlsTree.addChild (defaultControl (mode, id), before, nullptr);
+        }
         else if (seen[(size_t) id] > 1)
+        {
             findings.add ("control " + juce::String (id) + ": appears " + juce::String (seen[(size_t) id]) + " times");
+        }
     }
 
     reading.map = map;
