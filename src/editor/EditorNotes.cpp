@@ -18,8 +18,17 @@ void ContentComponent::show_state_note (const juce::String& text)
     learnNote.setTooltip (text);
 }
 
+void ContentComponent::add_state_note (const juce::String& text)
+{
+    show_state_note (stateNote.isEmpty() ? text : stateNote + " " + text);
+}
+
 void ContentComponent::update_marks()
 {
+    // The arrow of the recent files on "Load File", while there are any.
+    if (const auto* keeper = StateKeeper::getActive())
+        loadButton.setHasRecentList (! keeper->getRecentFiles().isEmpty());
+
     const bool wasMarked = session.getMarks().sendMarked;
 
     if (! session.updateMarks())

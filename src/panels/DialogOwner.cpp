@@ -40,3 +40,37 @@ void keepAboveOwner (juce::Component& dialog, juce::Component* owner)
     SetWindowLongPtrW ((HWND) dialogPeer->getNativeHandle(), GWLP_HWNDPARENT, (LONG_PTR) ownerPeer->getNativeHandle());
    #endif
 }
+
+namespace
+{
+    struct FocusRequest final : private juce::Timer
+    {
+        explicit FocusRequest (juce::Component& d) : dialog (&d), until (juce::Time::getMillisecondCounter() + 2000)
+        {
+            startTimer (25);
+        }
+
+        void timerCallback() override
+        {
+            auto* peer = dialog != nullptr ? dialog->getPeer() : nullptr;
+
+            // Gone, taken down, or focused: done.
+            if (dialog == nullptr || (peer != nullptr && peer->isFocused()) || juce::Time::getMillisecondCounter() > until)
+            {
+                delete this;
+                return;
+            }
+
+            if (peer != nullptr && dialog->isShowing() && dialog->isCurrentlyModal (false))
+                dialog->toFront (true);
+        }
+
+        juce::Component::SafePointer<juce::Component> dialog;
+        const juce::uint32 until;
+    };
+}
+
+void focusWhenShown (juce::Component& dialog)
+{
+    new FocusRequest (dialog);
+}
