@@ -41,6 +41,7 @@ void keepAboveOwner (juce::Component& dialog, juce::Component* owner)
    #endif
 }
 
+#if JUCE_LINUX || JUCE_BSD
 namespace
 {
     struct FocusRequest final : private juce::Timer
@@ -69,8 +70,14 @@ namespace
         const juce::uint32 until;
     };
 }
+#endif
 
 void focusWhenShown (juce::Component& dialog)
 {
+   #if JUCE_LINUX || JUCE_BSD
     new FocusRequest (dialog);
+   #else
+    // Elsewhere the system gives a new modal window the focus itself.
+    juce::ignoreUnused (dialog);
+   #endif
 }

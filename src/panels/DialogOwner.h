@@ -14,5 +14,6 @@ void keepAboveOwner (juce::Component& dialog, juce::Component* owner);
 // shows a new window a moment after it is made (only then can it take the focus), and may
 // meanwhile give the focus back to the window below (the one a chooser that just closed
 // was opened from): a box the keys do not reach cannot be answered with Return. Asks again
-// until the window has the focus, for up to two seconds while it is up.
+// until the window has the focus, for up to two seconds while it is up (on X11; elsewhere
+// the system gives a new modal window the focus).
 void focusWhenShown (juce::Component& dialog);
