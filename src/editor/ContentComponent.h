@@ -54,9 +54,9 @@ public:
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     bool select_first_control();
     MappableButton* first_control() const;
-    // Escape quits the editor, but not while a list or menu is open nor this soon after
-    // one closed: then it was meant for the list.
-    static constexpr double escapeAfterListMs = 1500.0;
+    // Escape quits the editor, but not while a list or menu is open, nor this soon after
+    // one closed by itself as it opened: then it was meant for the list.
+    static constexpr double escapeAfterListMs = 2000.0;
 
     // Switches between the main-unit view (false) and the extender view (true).
     void set_view (bool extender);

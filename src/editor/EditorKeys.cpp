@@ -73,10 +73,10 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
     {
         show_about();
     }
-    else if (code == juce::KeyPress::escapeKey && PickingComboBox::wasListOpenedWithin (escapeAfterListMs))
+    else if (code == juce::KeyPress::escapeKey && PickingComboBox::isListJustShown (escapeAfterListMs))
     {
-        // Meant for the list that has just opened, not to quit the editor (the window
-        // quits on the Escape it gets).
+        // Meant for the list that is open or has just gone, not to quit the editor (the
+        // window quits on the Escape it gets).
         return true;
     }
 

@@ -19,34 +19,43 @@ const juce::StringArray& modeDisplayNames()
 
 namespace
 {
-    // How many lists are open, and when one last closed.
-    int& listsOpen()
+    // How many lists are open; when the last one opened, and when one last closed as it
+    // opened (before anyone could have used it).
+    struct ListTimes
     {
-        static int open = 0;
-        return open;
+        int open = 0;
+        double openedAt = -1.0e9, vanishedAt = -1.0e9;
+    };
+
+    ListTimes& listTimes()
+    {
+        static ListTimes times;
+        return times;
     }
 
-    double& listClosedAt()
-    {
-        static double at = -1.0e9;
-        return at;
-    }
+    constexpr double vanishedWithinMs = 400.0;
 }
 
 void PickingComboBox::noteListOpened()
 {
-    ++listsOpen();
+    ++listTimes().open;
+    listTimes().openedAt = juce::Time::getMillisecondCounterHiRes();
 }
 
 void PickingComboBox::noteListClosed()
 {
-    listsOpen() = juce::jmax (0, listsOpen() - 1);
-    listClosedAt() = juce::Time::getMillisecondCounterHiRes();
+    auto& t = listTimes();
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    t.open = juce::jmax (0, t.open - 1);
+
+    if (now - t.openedAt < vanishedWithinMs)
+        t.vanishedAt = now;
 }
 
-bool PickingComboBox::wasListOpenedWithin (double milliseconds)
+bool PickingComboBox::isListJustShown (double milliseconds)
 {
-    return listsOpen() > 0 || juce::Time::getMillisecondCounterHiRes() - listClosedAt() < milliseconds;
+    const auto& t = listTimes();
+    return t.open > 0 || juce::Time::getMillisecondCounterHiRes() - t.vanishedAt < milliseconds;
 }
 
 PickingComboBox::~PickingComboBox()

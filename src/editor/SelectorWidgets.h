@@ -20,12 +20,12 @@ public:
 
     ~PickingComboBox() override;
 
-    // Whether a list (or another menu of the panel) is open or closed less than that long
-    // ago: a key meant for it that comes just after (Escape, to close it) is not taken as
-    // one for the panel.
+    // Whether a list (or another menu of the panel) is open, or closed by itself as it
+    // opened less than that long ago: a key meant for it (Escape, to close it) is then not
+    // taken as one for the panel. A list the user has used and closed counts no more.
     static void noteListOpened();
     static void noteListClosed();
-    static bool wasListOpenedWithin (double milliseconds);
+    static bool isListJustShown (double milliseconds);
 
     void showPopup() override
     {

@@ -298,21 +298,38 @@ MappingCheck::Reading MappingCheck::read (const SafeXml::Element& document)
     }
 
     // A control the map lacks gets its mode's default record, in its place by id: without
-    // one, its slot would send whatever the editor's lookups make of nothing (a note).
+    // one, its slot would send whatever the editor's lookups make of nothing (a note). The
+    // jog wheel's two directions are one wheel in the MCP modes (the editor edits them
+    // together, and they share one encoder setting): a missing one takes the record of the
+    // other when the map has it, so that a default never overrides what the map says.
     auto controlsTree = map.getOrCreateChildWithName (MapIds::controls, nullptr);
 
     for (int id = firstControlId; id <= lastControlId; ++id)
     {
         if (seen[(size_t) id] == 0)
         {
-            findings.add ("control " + juce::String (id) + ": missing, given the default of mode " + modeKey (mode));
+            const int otherDirection = ! isMcpMode (mode) ? 0 : id == 73 ? 74 : id == 74 ? 73 : 0;
+            juce::ValueTree record;
+
+            if (otherDirection != 0 && seen[(size_t) otherDirection] == 1)
+            {
+                record = findControl (map, otherDirection).createCopy();
+                record.setProperty (MapIds::id, id, nullptr);
+                findings.add ("control " + juce::String (id) + ": missing, given the record of control " + juce::String (otherDirection)
+                              + " (the jog wheel's other direction)");
+            }
+            else
+            {
+                record = defaultControl (mode, id);
+                findings.add ("control " + juce::String (id) + ": missing, given the default of mode " + modeKey (mode));
+            }
 
             int before = 0;
 
             while (before < controlsTree.getNumChildren() && (int) controlsTree.getChild (before).getProperty (MapIds::id) < id)
                 ++before;
 
-            controlsTree.addChild (defaultControl (mode, id), before, nullptr);
+            controlsTree.addChild (record, before, nullptr);
         }
         else if (seen[(size_t) id] > 1)
         {

@@ -60,7 +60,7 @@ wait_name "$WIN" "second.layra - $APP_TITLE" 100 || fail "the second drop was no
 # Down goes to the second entry (dropped.layra), Return loads it.
 focus "$WIN"
 xdotool mousemove --window "$WIN" 990 470
-shot_window "$WIN" before-recent
+shot_still "$WIN" before-recent
 xdotool mousemove --window "$WIN" 622 557 click 1
 xdotool mousemove --window "$WIN" 990 470
 wait_list_stays "$WIN" before-recent 4000 || fail "the arrow on Load File did not open the recent files"
@@ -70,7 +70,6 @@ wait_name "$WIN" "dropped.layra - $APP_TITLE" 100 || fail "the recent file picke
 note "the recent files listed second.layra and dropped.layra; dropped.layra picked with the keys"
 
 # Kept for the next start.
-sleep 1.6
 focus "$WIN"
 xdotool key Escape
 wait_exit "$APP_PID" 100 || fail "Escape did not end the editor"

@@ -24,7 +24,7 @@ xdotool mousemove --window "$WIN" 990 470; sleep 0.4
 xdotool key Tab; sleep 0.4                                        # the keyboard in use
 xdotool mousemove --window "$WIN" 238 150 click 1; sleep 0.5      # knob 3
 xdotool mousemove --window "$WIN" 416 528 click 1; sleep 0.8      # the Message list opens
-xdotool mousemove --window "$WIN" 416 580 click 1; sleep 0.8      # a message, with the mouse
+xdotool mousemove --window "$WIN" 416 546 click 1; sleep 0.8      # the message under the current one, with the mouse
 xdotool mousemove --window "$WIN" 990 470; sleep 2.5              # kept within 2 s
 PICKED=$(knob3)
 [ -n "$PICKED" ] && [ "$PICKED" != ' value="16"' ] || fail "the pick did not reach knob 3 ($PICKED)"

@@ -49,7 +49,7 @@ type_into_chooser() {
 # Opens the focused selector's list with Space and picks in it with the keys.
 pick_in_list() {
     xdotool mousemove --window "$WIN" 990 470
-    shot_window "$WIN" before-list
+    shot_still "$WIN" before-list
     xdotool key space
     wait_list_stays "$WIN" before-list 4000 || fail "Space did not open the list"
     xdotool key "$@" Return
@@ -119,7 +119,6 @@ xdotool key Return
 wait_window_closed "$BOX" 100 || fail "Return did not answer the box"
 note "the box about the sheet that could not be saved had the keys; Return closed it"
 
-sleep 1.6   # the last list a moment in the past: Escape quits
 focus "$WIN"
 xdotool key Escape
 wait_exit "$APP_PID" 100 || fail "Escape did not end the editor"

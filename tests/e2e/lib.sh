@@ -230,6 +230,20 @@ PY
 shot_window() { import -window "$1" "$WORK/$2.png" 2>/dev/null; }
 pixels_changed() { compare -metric AE -fuzz 2% "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | awk '{ printf "%d\n", $1 }' || true; }
 
+# Takes the shot NAME of the window once its picture holds still (two shots in a row alike):
+# a window just shown may still be drawing.
+shot_still() {
+    local win="$1" name="$2" i
+    shot_window "$win" "$name"
+    for i in $(seq 1 50); do
+        cp "$WORK/$name.png" "$WORK/still-before.png"
+        sleep 0.1
+        shot_window "$win" "$name"
+        [ "$(pixels_changed still-before "$name")" = 0 ] && return 0
+    done
+    fail "the window did not hold still"
+}
+
 # Waits until the window WIN shows a list (at least MIN pixels changed from the shot REST),
 # then makes sure it still shows it a moment later, as the user sees it (a list that closes
 # itself goes within milliseconds). Returns 1 if none came, 2 if it closed by itself.

@@ -2,9 +2,9 @@
 # The selectors' lists in the real editor under a stacking window manager (openbox), at
 # scale 1 and 2: a click on "Control Mode" opens its list and the list stays open, click
 # after click (the first ones after a fresh start, after focus requests to the window that
-# already has the focus, after a control was picked); Escape closes it, and an Escape just
-# after a list opened never quits the editor, while one later does; the keys in an open
-# list pick in it (Down and Return: "2) Logic Pro").
+# already has the focus, after a control was picked, and while the window manager moves the
+# window); Escape closes the list and not the editor; the keys in an open list pick in it
+# (Down and Return: "2) Logic Pro"), and an Escape after that quits.
 source "$(dirname "$0")/lib.sh"
 command -v openbox >/dev/null || { echo "openbox is needed"; exit 1; }
 command -v xsettingsd >/dev/null || { echo "xsettingsd is needed"; exit 1; }
@@ -22,14 +22,14 @@ run_at_scale() {
     min=$((4000 * s * s))
     park() { xdotool mousemove --window "$win" $((990 * s)) $((470 * s)); }
 
-    for round in 1 2 3 4 5 6; do
+    for round in 1 2 3 4 5 6 7; do
         case $round in
             3) focus "$win" ;;                                       # a focus request to the focused window
             4) xdotool mousemove --window "$win" $((53 * s)) $((151 * s)) click 1 ;;   # a control picked first
             5) focus "$win"; focus "$win" ;;
         esac
         park
-        shot_window "$win" "rest-$s-$round"
+        shot_still "$win" "rest-$s-$round"
         xdotool mousemove --window "$win" $((238 * s)) $((492 * s)) click 1
         park
         rc=0
@@ -39,23 +39,35 @@ run_at_scale() {
             2) fail "scale $s, click $round: the list closed by itself as it opened" ;;
         esac
         [ "$round" = 1 ] && [ -n "${LAYRA_E2E_SHOTS:-}" ] && cp "$WORK/list-now.png" "$LAYRA_E2E_SHOTS/list-scale$s.png"
-        # Escape closes the list, not the editor; a second one right after (the user could
-        # not tell the list had gone) does not quit either.
-        xdotool key Escape Escape
-        wait_exit "$APP_PID" 5 && fail "scale $s, click $round: an Escape just after a list was open quit the editor"
+        if [ "$round" -ge 6 ]; then
+            # The window manager moves the window (as it does while it places a new one,
+            # or as a drag of its title bar does): the editor is told of a new place while
+            # the list is open, and the list stays.
+            moved_from=$(xwininfo -id "$win" | awk '/Absolute upper-left X:/ {print $4}')
+            xdotool windowmove "$win" $((moved_from + 3 - 6 * (round - 6))) y
+            for _ in $(seq 1 100); do [ "$(xwininfo -id "$win" | awk '/Absolute upper-left X:/ {print $4}')" != "$moved_from" ] && break; sleep 0.05; done
+            [ "$(xwininfo -id "$win" | awk '/Absolute upper-left X:/ {print $4}')" != "$moved_from" ] || fail "scale $s: the window was not moved"
+            rc=0
+            wait_list_stays "$win" "rest-$s-$round" "$min" || rc=$?
+            [ "$rc" = 0 ] || fail "scale $s, click $round: the list closed when the window was moved"
+        fi
+        # Escape closes the list, and only the list.
+        xdotool key Escape
+        wait_exit "$APP_PID" 5 && fail "scale $s, click $round: Escape in the list quit the editor"
         wait_no_list "$win" "rest-$s-$round" "$min" || fail "scale $s, click $round: Escape did not close the list"
-        note "scale $s, click $round: the list opened and stayed; Escape closed it and did not quit"
+        note "scale $s, click $round: the list opened and stayed$([ "$round" -ge 6 ] && echo ", also while the window moved"); Escape closed it"
     done
 
     # The keys in an open list pick in it.
     park
-    shot_window "$win" "rest-$s-keys"
+    shot_still "$win" "rest-$s-keys"
     xdotool mousemove --window "$win" $((238 * s)) $((492 * s)) click 1
     park
     wait_list_stays "$win" "rest-$s-keys" "$min" || fail "scale $s: the list did not stay open for the keys"
     xdotool key Down Return
-    # The Escape that quits: once the list is a moment in the past.
-    sleep 1.6
+    # The pick is kept a moment later; then Escape quits (the list was used, not gone by
+    # itself).
+    for _ in $(seq 1 100); do grep -q 'mode="logic"' "$XDG_STATE_HOME/zantor-layra/state.xml" 2>/dev/null && break; sleep 0.05; done
     focus "$win"
     xdotool key Escape
     wait_exit "$APP_PID" 100 || fail "scale $s: Escape did not end the editor"

@@ -74,22 +74,31 @@ TEST_F (KeyboardOnly, TabGoesRoundTheStopsAndThePictureWhichSelectsTheFirstContr
     EXPECT_EQ (selected(), 0);
 }
 
-TEST_F (KeyboardOnly, EscapeJustAfterAListOpenedDoesNotQuit)
+TEST_F (KeyboardOnly, EscapeMeantForAListDoesNotQuit)
 {
+    const auto escape = [this] { return panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); };
+
     // The panel leaves Escape to the window (which quits) ...
-    EXPECT_FALSE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (escape());
 
-    // ... but not while a list or menu is open, nor just after it closed: then it was
-    // meant for the list.
+    // ... but not while a list or menu is open (the key is on its way to it) ...
     PickingComboBox::noteListOpened();
-    EXPECT_TRUE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    pumpMessages ((int) ContentComponent::escapeAfterListMs + 100);
-    EXPECT_TRUE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));   // still open
+    EXPECT_TRUE (escape());
+    pumpMessages (500);
+    EXPECT_TRUE (escape());
 
+    // ... and a list the user has had time to use and has closed counts no more ...
     PickingComboBox::noteListClosed();
-    EXPECT_TRUE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    pumpMessages ((int) ContentComponent::escapeAfterListMs + 100);
-    EXPECT_FALSE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (escape());
+
+    // ... while one that closed by itself as it opened takes the Escapes of the moment after.
+    PickingComboBox::noteListOpened();
+    PickingComboBox::noteListClosed();
+    EXPECT_TRUE (escape());
+    pumpMessages (500);
+    EXPECT_TRUE (escape());
+    pumpMessages ((int) ContentComponent::escapeAfterListMs);
+    EXPECT_FALSE (escape());
 }
 
 TEST (FileChooserKeys, TheFileNameFieldIsFoundInEveryChooser)

@@ -84,8 +84,10 @@ TEST_F (MappingFile, LoadingAMapReplacesTheMapOfItsModeAndMakesItCurrent)
     EXPECT_EQ (s.getModes()["current"].toString(), "logic");
     EXPECT_EQ (s.getModes().getNumChildren(), 5);
     EXPECT_EQ (s.getModes().getChild (1), s.getCurrentMap());
-    EXPECT_EQ (s.getCurrentMap().getChildWithName ("controls").getNumChildren(), 1);
+    // The file's one control, and every other with its default record.
+    EXPECT_EQ (s.getCurrentMap().getChildWithName ("controls").getNumChildren(), 89);
     EXPECT_EQ ((int) findControl (s.getCurrentMap(), 1)["value"], 40);
+    EXPECT_EQ (findControl (s.getCurrentMap(), 2).toXmlString(), findControl (ControlMap (modeLogic).getTree(), 2).toXmlString());
 
     // The logic slot table is not touched by a logic file.
     EXPECT_EQ (slotTable (modeLogic)[25].data1, 0);
@@ -111,7 +113,7 @@ TEST_F (MappingFile, UsrdefMcpFileWritesSlotTableAndRotationPairs)
     EXPECT_EQ (rotationPairs[0], (RotationPair { 1, 127 }));
     EXPECT_EQ (rotationPairs[1], (RotationPair { 64, 5 }));
     EXPECT_EQ (rotationPairs[2], (RotationPair { 64, 127 }));
-    EXPECT_EQ (rotationPairs[8], (RotationPair { 33, 127 }));
+    EXPECT_EQ (rotationPairs[8], (RotationPair { 33, 127 }));   // the jog wheel's other direction follows it
 
     EXPECT_EQ (t[71], (SlotRecord { 11, 0xB0, 20, 1 }));
     EXPECT_EQ (t[72], (SlotRecord { 11, 0xB2, 30, 5 }));
@@ -120,9 +122,11 @@ TEST_F (MappingFile, UsrdefMcpFileWritesSlotTableAndRotationPairs)
     EXPECT_EQ (t[1], (SlotRecord { 14, 0xEF, 7, 100 }));
     EXPECT_EQ (t[81], (SlotRecord { 0, 0x01, 1, 2 })); // "null" has no status nibble
 
-    // A control absent from the file reads with the defaults.
-    EXPECT_EQ (t[25], (SlotRecord { 9, 0x90, 0, 127 }));
-    EXPECT_EQ (t[98], (SlotRecord { 9, 0x90, 0, 127 }));
+    // A control absent from the file reads with its default record (and its slot with the
+    // default one), not with a note of nothing.
+    EXPECT_EQ (t[25], storedMcpSlotTable()[25]);
+    EXPECT_EQ (t[98], storedMcpSlotTable()[98]);
+    EXPECT_NE (t[98], (SlotRecord { 9, 0x90, 0, 127 }));
 
     // The other MCP tables stay as they were.
     EXPECT_EQ (slotTable (modeMackie)[71], (SlotRecord { 11, 0xB0, 16, 64 }));
@@ -142,7 +146,7 @@ TEST_F (MappingFile, UsrdefMcpFileLoadsTheSameOnEveryJogPage)
         ASSERT_TRUE (store().loadMapping (file).wasOk());
         auto& t = slotTable (modeUsrdefMcp);
         EXPECT_EQ (t[69], (SlotRecord { 9, 0x91, 77, 127 }));
-        EXPECT_EQ (t[70], (SlotRecord { 9, 0x90, 0, 127 }));
+        EXPECT_EQ (t[70], storedMcpSlotTable()[70]);   // 87, absent from the file: its default
         EXPECT_EQ (t[80], (SlotRecord { 11, 0xB0, 60, 33 }));
         EXPECT_EQ (t[79], (SlotRecord { 9, 0x90, 50, 100 }));
         EXPECT_EQ (rotationPairs[8], (RotationPair { 33, 127 }));

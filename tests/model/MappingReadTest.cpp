@@ -229,9 +229,11 @@ TEST_F (MappingRead, CheckReportsWhatTheLoadMakesOfTheFile)
 }
 
 // A map without one of its controls (left out, or its id changed past the last) loads with
-// that control's default record of the map's mode, in its place: the editor, a saved file
-// and the unit get the default map, layra-cli's check says what was put right and its
-// export puts the default bytes on the wire. (Without it the knob's slot carried a note.)
+// that control's default record of the map's mode, in its place (a direction of the jog
+// wheel in an MCP mode: the record of its other direction, which the defaults hold alike):
+// the editor, a saved file and the unit get the default map, layra-cli's check says what
+// was put right and its export puts the default bytes on the wire. (Without it the knob's
+// slot carried a note.)
 TEST_F (MappingRead, AMissingControlGetsItsModesDefaultRecord)
 {
     for (ControlMode m = 0; m < numControlModes; ++m)
@@ -247,6 +249,9 @@ TEST_F (MappingRead, AMissingControlGetsItsModesDefaultRecord)
         for (const int id : { 1, 65, 74, 89 })
         {
             SCOPED_TRACE (id);
+            const auto said = "control " + juce::String (id) + ": missing, given "
+                              + (id == 74 && isMcpMode (m) ? juce::String ("the record of control 73 (the jog wheel's other direction)")
+                                                           : "the default of mode " + mode);
             const auto element = "<control id=\"" + juce::String (id) + "\"";
             const auto from = text.indexOf (element);
             const auto to = text.indexOf (from, "/>") + 2;
@@ -261,7 +266,7 @@ TEST_F (MappingRead, AMissingControlGetsItsModesDefaultRecord)
 
                 EXPECT_EQ (missing.everything(), reference.everything());
                 EXPECT_EQ (missing.saved, reference.saved);
-                EXPECT_TRUE (missing.findings.contains ("control " + juce::String (id) + ": missing, given the default of mode " + mode))
+                EXPECT_TRUE (missing.findings.contains (said))
                     << missing.findings.joinIntoString ("\n");
 
                 // layra-cli reads it the same way.
@@ -276,7 +281,7 @@ TEST_F (MappingRead, AMissingControlGetsItsModesDefaultRecord)
                 referenceWire.loadFileAsData (b);
                 EXPECT_TRUE (a.getSize() > 0 && a == b);
                 EXPECT_EQ (runLayraCli ({ "check", file.getFullPathName() }, o3, e3), 1);
-                EXPECT_TRUE (o3.toString().contains ("control " + juce::String (id) + ": missing, given the default of mode " + mode)) << o3.toString();
+                EXPECT_TRUE (o3.toString().contains (said)) << o3.toString();
             }
         }
     }
