@@ -921,6 +921,46 @@ TEST_F (KeptWork, TheKeptStatesFolderIsTheUsersAloneOrNotUsed)
     enterMode (modeUsrdefMcp);
     EXPECT_TRUE (keeper->writeNow());
 
+    // The same as a user without root's rights, for whom a read-only folder is read-only
+    // (only root can act as another user here): no block, the FIFO moved aside, a new file.
+    if (::geteuid() == 0)
+    {
+        quit();
+        stateFolder.deleteRecursively();
+        ASSERT_TRUE (stateFolder.createDirectory());
+        ASSERT_EQ (::mkfifo (KeptState::getFile().getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_EQ (::chown (KeptState::getFile().getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        ASSERT_EQ (::chown (stateFolder.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        ::chmod (stateFolder.getFullPathName().toRawUTF8(), 0500);
+        ::chmod (stateFolder.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
+        start (false);
+
+        const pid_t child = ::fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            ::alarm (30);   // a block ends the child, and the test fails
+            if (::setgid (65534) != 0 || ::setuid (65534) != 0)
+                ::_exit (10);
+
+            const bool restored = keeper->restore();
+            const bool written = keeper->writeNow();
+            struct stat folder {};
+            ::lstat (stateFolder.getFullPathName().toRawUTF8(), &folder);
+            const bool regular = S_ISREG (statusOf (KeptState::getFile()).st_mode);
+            const auto aside = movedAside (stateFolder);
+            const bool fifoAside = aside.size() == 1 && S_ISFIFO (statusOf (aside[0]).st_mode);
+            ::_exit (! restored && written && (folder.st_mode & 07777) == 0700 && regular && fifoAside ? 0 : 11);
+        }
+
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFEXITED (status)) << "the unprivileged start was stopped by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
+        EXPECT_EQ (WEXITSTATUS (status), 0);
+        KeptState::getFile().deleteFile();
+    }
+
     // A link in place of the folder: nothing read from it or written into it.
     quit();
     const auto real = tempFile ("real-state-folder");
