@@ -2,6 +2,9 @@
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 
+#include "document/KeptState.h"
+#include "document/PrivateFolder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -27,30 +30,6 @@ namespace
     const char* const socketName = "instance.sock";
 
     using Clock = std::chrono::steady_clock;
-
-    // A folder only this user can enter: created 0700 when missing, refused when it is
-    // not a real folder or belongs to somebody else; a folder of ours with looser rights
-    // is tightened.
-    bool makePrivateFolder (const juce::File& folder)
-    {
-        const auto path = folder.getFullPathName();
-
-        if (path.isEmpty() || ! folder.isAbsolutePath (path))
-            return false;
-
-        if (::mkdir (path.toRawUTF8(), S_IRWXU) != 0 && errno != EEXIST)
-            return false;
-
-        struct stat st {};
-
-        if (::lstat (path.toRawUTF8(), &st) != 0 || ! S_ISDIR (st.st_mode) || st.st_uid != ::geteuid())
-            return false;
-
-        if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod (path.toRawUTF8(), S_IRWXU) != 0)
-            return false;
-
-        return true;
-    }
 
     // The socket's address. A path longer than an address can hold (108 bytes on Linux)
     // is reached through the folder opened by this process: /proc/self/fd/N/instance.sock
@@ -372,20 +351,44 @@ juce::File InstanceChannel::defaultFolder()
     return juce::File (temp).getChildFile ("zantor-layra-" + juce::String ((int) ::geteuid()));
 }
 
-InstanceChannel::InstanceChannel (juce::File f) : folder (std::move (f))
+juce::Array<juce::File> InstanceChannel::defaultFolders()
 {
-    if (! makePrivateFolder (folder))
+    return { defaultFolder(), KeptState::getFolder() };
+}
+
+InstanceChannel::InstanceChannel (juce::File f) : InstanceChannel (juce::Array<juce::File> { f }) {}
+
+InstanceChannel::InstanceChannel (juce::Array<juce::File> folders)
+{
+    for (const auto& candidate : folders)
+    {
+        // A folder only this user can enter: created 0700 when missing, passed over when it
+        // is not a real folder or belongs to somebody else; a folder of ours with looser
+        // rights is tightened.
+        if (auto prepared = PrivateFolder::prepare (candidate); prepared.result.failed())
+        {
+            passedOver.add (prepared.result.getErrorMessage());
+            continue;
+        }
+
+        const auto lockPath = candidate.getChildFile (lockName).getFullPathName();
+        const int fd = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, S_IRUSR | S_IWUSR);
+
+        if (fd < 0)
+        {
+            passedOver.add (lockPath + ": " + juce::String (std::strerror (errno)));
+            continue;
+        }
+
+        folder = candidate;
+        lock = std::make_unique<Lock>();
+        lock->fd = fd;
+        lock->held = ::flock (fd, LOCK_EX | LOCK_NB) == 0;
         return;
+    }
 
-    const auto lockPath = folder.getChildFile (lockName).getFullPathName();
-    const int fd = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-
-    if (fd < 0)
-        return;
-
-    lock = std::make_unique<Lock>();
-    lock->fd = fd;
-    lock->held = ::flock (fd, LOCK_EX | LOCK_NB) == 0;
+    if (! folders.isEmpty())
+        folder = folders.getFirst();
 }
 
 InstanceChannel::~InstanceChannel()

@@ -15,7 +15,9 @@
 // Linux and the BSDs: everything lives in one folder private to the user:
 // $XDG_RUNTIME_DIR/zantor-layra,
 // else zantor-layra-<uid> in the temporary folder, created 0700 and used only when it
-// belongs to the user and nobody else can enter it. The lock is an advisory lock on a
+// belongs to the user and nobody else can enter it. When that folder cannot be used (in a
+// shared temporary folder another user can make it first), the folder of the kept state,
+// which is the user's own, takes its place, so one editor per user still holds. The lock is an advisory lock on a
 // file in that folder (released by the system when the editor ends, however it ends);
 // the hand-over is a Unix-domain socket beside it that accepts only its own user, reads
 // at most maxMessageBytes, drops a client that is idle for idleTimeoutMs or has not sent
@@ -46,11 +48,19 @@ public:
     // data, which names the lock and is not created).
     static juce::File defaultFolder();
 
-    // Takes the lock in the folder (creating the folder when needed). When the folder
-    // cannot be used safely the editor runs on its own (isFirstInstance() is true and
+    // The folders to try in turn: defaultFolder(), then the folder of the kept state (the
+    // user's own, mode 700). On Windows only the first.
+    static juce::Array<juce::File> defaultFolders();
+
+    // Takes the lock in the first of the folders that can be used safely (creating it when
+    // needed). When none can, the editor runs on its own (isFirstInstance() is true and
     // nothing is shared).
-    explicit InstanceChannel (juce::File folder = defaultFolder());
+    explicit InstanceChannel (juce::Array<juce::File> folders = defaultFolders());
+    explicit InstanceChannel (juce::File folder);
     ~InstanceChannel();
+
+    // The folders passed over, each with why ("the folder ... belongs to another user").
+    const juce::StringArray& getPassedOver() const noexcept { return passedOver; }
 
     // True when this process holds the lock (or runs on its own).
     bool isFirstInstance() const;
@@ -86,6 +96,7 @@ private:
     struct Lock;
     struct Server;
     juce::File folder;
+    juce::StringArray passedOver;
     std::unique_ptr<Lock> lock;
     std::unique_ptr<Server> server;
 

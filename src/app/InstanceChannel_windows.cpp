@@ -82,6 +82,17 @@ juce::String InstanceChannel::makeHandOverBroadcast (const juce::File& lockFolde
     return broadcastTag + lockNameFor (lockFolder) + "\n" + commandLine;
 }
 
+juce::Array<juce::File> InstanceChannel::defaultFolders()
+{
+    // The mutex lives in the session's own namespace: no other user can take its name.
+    return { defaultFolder() };
+}
+
+InstanceChannel::InstanceChannel (juce::Array<juce::File> folders)
+    : InstanceChannel (folders.isEmpty() ? juce::File() : folders.getFirst())
+{
+}
+
 InstanceChannel::InstanceChannel (juce::File f) : folder (std::move (f))
 {
     if (folder.getFullPathName().isEmpty())

@@ -70,6 +70,20 @@ void MainApp::initialise (const juce::String&)
         if (listening.failed())
             std::cerr << "zantor-layra: later starts cannot hand their files to this editor: "
                       << listening.getErrorMessage() << std::endl;
+
+        // A folder passed over (another user made it first, or it is open to others) is
+        // said in the window, with where the lock is kept instead.
+        const auto passedOver = instanceChannel->getPassedOver().joinIntoString ("; ");
+
+        if (listening.failed())
+            windowNote = "Later starts cannot hand their files to this editor: "
+                         + (passedOver.isNotEmpty() ? passedOver + "; " : juce::String()) + listening.getErrorMessage() + ".";
+        else if (passedOver.isNotEmpty())
+            windowNote = "Not used for the one-editor lock: " + passedOver + "; it is kept in "
+                         + instanceChannel->getFolder().getFullPathName() + " instead.";
+
+        if (passedOver.isNotEmpty())
+            std::cerr << "zantor-layra: " << windowNote << std::endl;
     }
 
    #if JUCE_LINUX || JUCE_BSD
@@ -121,6 +135,9 @@ void MainApp::initialise (const juce::String&)
         if (const auto note = stateKeeper->takePendingNote(); note.isNotEmpty())
             content->show_state_note (note);
     }
+
+    if (auto* content = dynamic_cast<ContentComponent*> (mainWindow->getContentComponent()); content != nullptr && windowNote.isNotEmpty())
+        content->add_state_note (windowNote);
 
     openFileFrom (CommandLineFiles::ofThisProcess());
 }
@@ -275,6 +292,17 @@ void MainApp::MainWindow::focusGained (FocusChangeType)
 
 bool MainApp::MainWindow::keyPressed (const juce::KeyPress& key)
 {
+    // A key that reaches the window itself, with nothing in it holding the focus (as after
+    // a list inside it closed), is the panel's: the panel takes the focus and the key (an
+    // Escape just after a list opened or closed was meant for the list, not to quit).
+    if (auto* content = getContentComponent(); content != nullptr && ! content->hasKeyboardFocus (true))
+    {
+        content->grabKeyboardFocus();
+
+        if (content->keyPressed (key))
+            return true;
+    }
+
     if (key.getKeyCode() == juce::KeyPress::escapeKey)
     {
         juce::JUCEApplication::getInstance()->quit();

@@ -54,4 +54,5 @@ private:
     std::unique_ptr<InstanceChannel> instanceChannel;
     std::unique_ptr<WindowEventPump> eventPump;
     bool initialised = false;
+    juce::String windowNote;   // said in the window's message line once it is there
 };

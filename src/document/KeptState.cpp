@@ -1,7 +1,7 @@
 #include "KeptState.h"
 
 #include "MapFile.h"
-#include "SafeFiles.h"
+#include "PrivateFolder.h"
 
 #include <functional>
 
@@ -9,6 +9,7 @@ namespace
 {
     const char* const rootTag = "layra-state";
     const char* const fileTag = "mode-file";
+    const char* const recentTag = "recent-file";
     const char* const formatVersion = "1";
     constexpr int maxPathLength = 4096;
 
@@ -149,6 +150,9 @@ juce::String KeptState::toText (const Contents& c)
             f->setAttribute ("saved", hashText (file.saved));
     }
 
+    for (const auto& path : c.recentFiles)
+        root.createNewChildElement (recentTag)->setAttribute ("path", path);
+
     // The maps as files hold them, so that a restore gives the unit the same bytes.
     auto* modes = root.createNewChildElement ("modes");
     modes->setAttribute ("current", modeKey (c.mode));
@@ -263,6 +267,21 @@ KeptState::Read KeptState::parse (const void* data, size_t size)
                 file.hasSaved = file.file != juce::File();
             }
         }
+        else if (child->hasTagName (recentTag))
+        {
+            if (! hasOnlyAttributes (*child, { "path" }, unknown))
+                return failed ("unknown attribute '" + unknown + "' of <" + recentTag + ">");
+
+            const auto path = child->getStringAttribute ("path");
+
+            if (path.isEmpty() || path.length() > maxPathLength || ! juce::File::isAbsolutePath (path))
+                return failed ("a recent file is not a full path");
+
+            if (c.recentFiles.size() >= maxRecentFiles)
+                return failed ("more than " + juce::String (maxRecentFiles) + " recent files");
+
+            c.recentFiles.addIfNotAlreadyThere (path);
+        }
         else if (child->hasTagName ("modes") && modesXml == nullptr)
         {
             modesXml = child;
@@ -281,6 +300,7 @@ KeptState::Read KeptState::parse (const void* data, size_t size)
 
     std::array<bool, numControlModes> mapSeen {};
     size_t mapIndex = 0;
+    juce::StringArray findings;
 
     for (auto* mapXml : modesXml->getChildIterator())
     {
@@ -302,22 +322,28 @@ KeptState::Read KeptState::parse (const void* data, size_t size)
         if (! reading.map.has_value())
             return failed ("map " + modeKey (m) + ": " + reading.refusal);
 
+        for (auto& finding : reading.findings)
+            findings.add ("map " + modeKey (m) + ": " + finding);
+
         // What the reader reports of a map (a control missing, a number settled) it
-        // also settles, as "Load File" does: the editor may have held such a map, and
-        // one odd map must not cost the user the other four.
+        // also settles, as "Load File" does, and the editor says so: the editor may have
+        // held such a map, and one odd map must not cost the user the other four.
         mapSeen[(size_t) m] = true;
         c.maps.put (*reading.map);
     }
 
     Read r;
     r.contents = std::move (c);
+    r.findings = findings;
     return r;
 }
 
 KeptState::Read KeptState::readFile (const juce::File& file)
 {
+    // Only a regular file of the user's own, in a folder of theirs alone: never through a
+    // link, never a FIFO or a device.
     juce::MemoryBlock data;
-    const auto result = SafeFiles::readRegularFile (file, limits().maxBytes, data);
+    const auto result = PrivateFolder::read (file, limits().maxBytes, data);
 
     if (result.failed())
         return failed (result.getErrorMessage());

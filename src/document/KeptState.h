@@ -49,7 +49,11 @@ namespace KeptState
         bool extender = false;
         int jogPage = 0;
         FileStates files;
+        juce::StringArray recentFiles;            // full paths, the newest first
     };
+
+    // The files last loaded or saved that the kept state lists for the editor's recent files.
+    constexpr int maxRecentFiles = 8;
 
     juce::String toText (const Contents& contents);
 
@@ -57,10 +61,12 @@ namespace KeptState
     {
         std::optional<Contents> contents;
         juce::String error;                       // why there are none
+        juce::StringArray findings;               // what was put right in the maps, as a load says it
     };
 
     // Parses and checks a kept state: the document's shape, every attribute, the five
-    // maps (one per mode, each one a complete map with every number in its range).
+    // maps (one per mode, each read as "Load File" reads a map: a number out of its range
+    // settled, a missing control given its default record, each such finding reported).
     Read parse (const void* data, size_t size);
     Read readFile (const juce::File& file);
 

@@ -417,10 +417,28 @@ MappingCheck::Reading MappingCheck::read (const SafeXml::Element& document)
             if (seen[(size_t) id] > 0 && (isKnobControl (id) || isJogWheelControl (id)) && map[id].type == typeCC)
                 map.rotation[(size_t) rotationPairIndex (id)][(size_t) rotationByteIndex (map[id].value)] = (juce::uint8) map[id].velo;
 
+    // A control the document lacks keeps its mode's default record. The jog wheel's two
+    // directions are one wheel in the MCP modes (the editor edits them together, and they
+    // share one encoder setting): a missing one takes the record of the other when the
+    // document has it, so that a default never overrides what the map says.
     for (int id = firstControlId; id <= lastControlId; ++id)
     {
         if (seen[(size_t) id] == 0)
-            findings.add ("control " + juce::String (id) + ": missing");
+        {
+            const int otherDirection = ! isMcpMode (mode) ? 0 : id == 73 ? 74 : id == 74 ? 73 : 0;
+
+            if (otherDirection != 0 && seen[(size_t) otherDirection] == 1)
+            {
+                map[id] = map[otherDirection];
+                map[id].id = id;
+                findings.add ("control " + juce::String (id) + ": missing, given the record of control " + juce::String (otherDirection)
+                              + " (the jog wheel's other direction)");
+            }
+            else
+            {
+                findings.add ("control " + juce::String (id) + ": missing, given the default of mode " + modeKey (mode));
+            }
+        }
         else if (seen[(size_t) id] > 1)
             findings.add ("control " + juce::String (id) + ": appears " + juce::String (seen[(size_t) id]) + " times");
     }

@@ -76,7 +76,8 @@ ContentComponent::ContentComponent (EditingSession& s)
     }
 
     saveButton.setTooltip ("Save the map of the current mode to a .layra file");
-    loadButton.setTooltip ("Load a .layra file into the map of its mode");
+    loadButton.setTooltip ("Load a .layra file into the map of its mode (the arrow, while there is one: the recent files)");
+    loadButton.onRecentList = [this] { show_recent_files(); };
     sendButton.setTooltip ("Write the whole map into the connected unit");
     connectButton.setTooltip ("Choose the unit's MIDI port");
     firmwareButton.setTooltip ("Upgrade the firmware of a unit");

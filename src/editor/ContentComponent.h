@@ -18,6 +18,7 @@
 class ContentComponent : public juce::Component,
                          public juce::Button::Listener,
                          public juce::ComboBox::Listener,
+                         public juce::FileDragAndDropTarget,
                          private juce::FocusChangeListener
 {
 private:
@@ -43,16 +44,38 @@ public:
     void parentHierarchyChanged() override;
 
     // Arrow keys: the selection moves to the nearest control of the view to the right,
-    // left, above or below (rows as a user reads the unit). Returns whether it moved.
+    // left, above or below (rows as a user reads the unit); with nothing selected, the
+    // first control (nearest the top left corner) is selected. Returns whether it moved.
     bool move_selection (int dx, int dy);
+    // Tab into the picture does the same when nothing is selected.
+    void focusGained (FocusChangeType) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    bool select_first_control();
+    MappableButton* first_control() const;
+    // Escape quits the editor, but not while a list or menu is open, nor this soon after
+    // one closed by itself as it opened: then it was meant for the list.
+    static constexpr double escapeAfterListMs = 2000.0;
 
     // Switches between the main-unit view (false) and the extender view (true).
     void set_view (bool extender);
     void show_about();
 
     // Loads a mapping file as "Load File" does once the file is chosen (also a file named
-    // on the command line or handed over by a second start).
+    // on the command line or handed over by a second start, dropped on the window, or
+    // picked from the recent files).
     void load_mapping_file (const juce::File& file);
+
+    // A .layra file dropped on the window loads as "Load File" loads it (the first one of
+    // several); a drop without one says so; nothing is taken while a dialog is up.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    // The recent files (the arrow on "Load File"): the files last loaded or saved, the
+    // current mode's own ticked, those no longer there greyed; then "Clear Recent Files".
+    juce::PopupMenu recent_files_menu() const;
+    void show_recent_files();
+    void on_recent_chosen (int menuResult);
+    static constexpr int clearRecentFilesId = 1000;
 
     // Undo and redo of the current mode's edits (Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y); false
     // when there is nothing to take back or redo.
@@ -83,6 +106,8 @@ public:
     bool is_send_marked() const noexcept { return session.getMarks().sendMarked; }
     // A message about the kept work (an empty text takes it back).
     void show_state_note (const juce::String& text);
+    // Another one about where the editor keeps its files, after the one shown.
+    void add_state_note (const juce::String& text);
     juce::String getNote() const { return learnNote.getText(); }
 
     // Shows the session: the captions of the mode, every control's caption, the jog pair
@@ -108,7 +133,8 @@ public:
     CtModeComboBox modeSelector;
     CtPtclComboBox protocolSelector;
     MapComboBox messageField, channelField, typeField, rotationField;
-    CommandButton saveButton, loadButton, sendButton, firmwareButton, connectButton;
+    CommandButton saveButton, sendButton, firmwareButton, connectButton;
+    LoadFileButton loadButton;
     // The unit's picture with its two overlay views, under everything else.
     UnitPicture unit;
     MixerSection& mixerSection = unit.mixerSection;

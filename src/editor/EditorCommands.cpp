@@ -111,6 +111,143 @@ void ContentComponent::load_mapping_file (const juce::File& file)
     update_marks();
 }
 
+//==============================================================================
+namespace
+{
+    juce::String firstMappingFile (const juce::StringArray& files)
+    {
+        for (const auto& path : files)
+            if (juce::File::isAbsolutePath (path) && juce::File (path).hasFileExtension ("layra"))
+                return path;
+
+        return {};
+    }
+
+    // A folder as the recent files show it: under the home folder with "~", a long one
+    // shortened in its middle.
+    juce::String shownFolder (const juce::File& folder)
+    {
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        auto text = folder.getFullPathName();
+
+        if (folder == home)
+            text = "~";
+        else if (home != juce::File() && folder.isAChildOf (home))
+            text = "~" + juce::File::getSeparatorString() + folder.getRelativePathFrom (home);
+
+        constexpr int longest = 44;
+
+        if (text.length() > longest)
+            text = text.substring (0, longest / 2 - 2) + "..." + text.substring (text.length() - (longest / 2 - 1));
+
+        return text;
+    }
+}
+
+bool ContentComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    // While a dialog is up, the map it was opened for stays as it is.
+    return ! files.isEmpty() && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+}
+
+void ContentComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (const auto path = firstMappingFile (files); path.isNotEmpty())
+    {
+        load_mapping_file (juce::File (path));
+        return;
+    }
+
+    // The toolkit takes every drop on X11: one without a map file is not passed over in
+    // silence.
+    UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load Mapping",
+                                            "Could not load mapping data\n" + juce::File (files[0]).getFileName()
+                                                + ": not a .layra file (only mapping files can be dropped here)", this);
+}
+
+juce::PopupMenu ContentComponent::recent_files_menu() const
+{
+    juce::PopupMenu menu;
+    const auto& files = session.getRecentFiles();
+
+    if (files.isEmpty())
+        return menu;
+
+    const auto current = session.getFileState (session.getMode()).file;
+    menu.addSectionHeader ("Recent Files");
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto& file = files.getReference (i);
+        juce::PopupMenu::Item item (file.getFileName() + "  (" + shownFolder (file.getParentDirectory()) + ")");
+        item.itemID = i + 1;
+        item.isTicked = file == current;
+        item.isEnabled = file.existsAsFile();
+        menu.addItem (item);
+    }
+
+    menu.addSeparator();
+    menu.addItem (clearRecentFilesId, "Clear Recent Files");
+    return menu;
+}
+
+void ContentComponent::show_recent_files()
+{
+    auto menu = recent_files_menu();
+
+    if (menu.getNumItems() == 0)
+        return;
+
+    // In the panel's look, and so inside the window, as the selectors' lists; shown once the
+    // click that asked for it has been handled, as the selectors show theirs.
+    menu.setLookAndFeel (&lookAndFeel);
+    PickingComboBox::noteListOpened();
+
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ContentComponent> (this), menu] () mutable
+    {
+        if (safe == nullptr)
+        {
+            PickingComboBox::noteListClosed();
+            return;
+        }
+
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&safe->loadButton)
+                                                      .withMinimumWidth (safe->loadButton.getWidth())
+                                                      .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::upwards),
+                            [safe] (int result)
+                            {
+                                if (safe != nullptr)
+                                    safe->on_recent_chosen (result);
+                                else
+                                    PickingComboBox::noteListClosed();
+                            });
+    });
+}
+
+void ContentComponent::on_recent_chosen (int menuResult)
+{
+    PickingComboBox::noteListClosed();
+
+    if (menuResult <= 0)
+        return;
+
+    if (menuResult == clearRecentFilesId)
+    {
+        session.clearRecentFiles();
+    }
+    else if (juce::isPositiveAndBelow (menuResult - 1, session.getRecentFiles().size()))
+    {
+        const auto file = session.getRecentFiles()[menuResult - 1];
+
+        if (file.existsAsFile())
+            load_mapping_file (file);
+        else
+            session.forgetRecentFile (file);
+    }
+
+    update_marks();
+}
+
 void ContentComponent::on_firmware_upgrade()
 {
     orvex::runFirmwareUpgradeWizard (session.isExtenderView() ? orvex::zantorXPlus : orvex::zantorMPlus, this, true, true);

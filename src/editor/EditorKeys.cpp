@@ -1,6 +1,7 @@
 // The editor panel's keys and keyboard focus: the shortcuts (X, M, L, R, F1, Ctrl+Z/Y/P),
-// Tab into the selectors, the arrow keys moving the selection across the unit, and the
-// ring around the selector or command button that has the focus.
+// Tab round the selectors, buttons and the picture, the arrow keys moving the selection
+// across the unit (or selecting the first control), and the ring around the selector or
+// command button that has the focus.
 
 #include "ContentComponent.h"
 
@@ -72,6 +73,12 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
     {
         show_about();
     }
+    else if (code == juce::KeyPress::escapeKey && PickingComboBox::isListJustShown (escapeAfterListMs))
+    {
+        // Meant for the list that is open or has just gone, not to quit the editor (the
+        // window quits on the Escape it gets).
+        return true;
+    }
 
     return juce::Component::keyPressed (key);
 }
@@ -122,12 +129,116 @@ void ContentComponent::globalFocusChanged (juce::Component* focused)
     repaint();
 }
 
+MappableButton* ContentComponent::first_control() const
+{
+    // The control nearest the picture's top left corner: the first channel's knob.
+    MappableButton* first = nullptr;
+    int best = std::numeric_limits<int>::max();
+
+    for (auto* section : { static_cast<const juce::Component*> (&mixerSection), static_cast<const juce::Component*> (&controlSection) })
+    {
+        if (! section->isVisible())
+            continue;
+
+        for (auto* child : section->getChildren())
+        {
+            auto* b = dynamic_cast<MappableButton*> (child);
+            bool clicks = false, childClicks = false;
+
+            if (b != nullptr)
+                b->getInterceptsMouseClicks (clicks, childClicks);
+
+            if (b == nullptr || ! b->isVisible() || ! clicks)
+                continue;
+
+            const auto centre = getLocalArea (section, b->getBounds()).getCentre();
+            const int distance = centre.x * centre.x + centre.y * centre.y;
+
+            if (distance < best)
+            {
+                best = distance;
+                first = b;
+            }
+        }
+    }
+
+    return first;
+}
+
+bool ContentComponent::select_first_control()
+{
+    if (find_selected_control() != nullptr)
+        return false;
+
+    auto* first = first_control();
+
+    if (first == nullptr)
+        return false;
+
+    select_control (*first);
+    return true;
+}
+
+void ContentComponent::focusGained (FocusChangeType cause)
+{
+    // Tab into the picture: with nothing selected, the first control is, so that the
+    // arrow keys have somewhere to start from.
+    if (cause == focusChangedByTabKey)
+        select_first_control();
+
+    repaint();
+}
+
+namespace
+{
+    // Tab goes round the selectors, the fields, the command buttons and the picture: after
+    // the last stop (and before the first, with Shift+Tab) the keys come back to the
+    // picture, where the arrows move the selection.
+    struct PanelTraverser final : public juce::KeyboardFocusTraverser
+    {
+        explicit PanelTraverser (juce::Component& p) : panel (p) {}
+
+        juce::Component* getNextComponent (juce::Component* current) override
+        {
+            if (current == &panel)
+                return first (true);
+
+            auto* next = juce::KeyboardFocusTraverser::getNextComponent (current);
+            return next != nullptr ? next : &panel;
+        }
+
+        juce::Component* getPreviousComponent (juce::Component* current) override
+        {
+            if (current == &panel)
+                return first (false);
+
+            auto* previous = juce::KeyboardFocusTraverser::getPreviousComponent (current);
+            return previous != nullptr ? previous : &panel;
+        }
+
+    private:
+        juce::Component* first (bool forwards)
+        {
+            const auto stops = getAllComponents (&panel);
+            return stops.empty() ? nullptr : forwards ? stops.front() : stops.back();
+        }
+
+        juce::Component& panel;
+    };
+}
+
+std::unique_ptr<juce::ComponentTraverser> ContentComponent::createKeyboardFocusTraverser()
+{
+    return std::make_unique<PanelTraverser> (*this);
+}
+
 bool ContentComponent::move_selection (int dx, int dy)
 {
     auto* current = find_selected_control();
 
+    // Nothing selected yet: the first arrow selects the first control.
     if (current == nullptr)
-        return false;
+        return select_first_control();
 
     const auto centreOf = [this] (juce::Component& c) { return getLocalArea (c.getParentComponent(), c.getBounds()).getCentre(); };
     const auto from = centreOf (*current);

@@ -17,8 +17,16 @@ void ContentComponent::show_state_note (const juce::String& text)
     learnNote.setTooltip (text);
 }
 
+void ContentComponent::add_state_note (const juce::String& text)
+{
+    show_state_note (stateNote.isEmpty() ? text : stateNote + " " + text);
+}
+
 void ContentComponent::update_marks()
 {
+    // The arrow of the recent files on "Load File", while there are any.
+    loadButton.setHasRecentList (! session.getRecentFiles().isEmpty());
+
     const bool wasMarked = shownSendMark;
     const auto& marks = session.getMarks();
     shownSendMark = marks.sendMarked;

@@ -135,3 +135,15 @@ void PanelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     g.drawRect (label.getLocalBounds());
 }
+
+juce::Component* PanelLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
+{
+    if (auto* parent = options.getParentComponent())
+        return parent;
+
+    // Inside the window of the selector or button it opens from.
+    if (auto* target = options.getTargetComponent())
+        return target->getTopLevelComponent();
+
+    return nullptr;
+}

@@ -37,6 +37,14 @@ public:
     // made smaller rather than squeezed sideways.
     juce::Font getFittingLabelFont (juce::Label&, juce::Rectangle<int> area);
 
+    // The lists of the selectors and fields, and the panel's menus, open inside the window
+    // they belong to, not as windows of their own. On X11 the toolkit closes a list window
+    // of its own whenever the window below reports a move or a new size (it takes every
+    // ConfigureNotify for a drag of the title bar), and a window manager sends those at
+    // start, after a focus request or a raise: the list closed the instant it opened, and
+    // the keys meant for it went to the panel.
+    juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;
+
 private:
     juce::Typeface::Ptr typeface;
 };

@@ -36,9 +36,25 @@ void ContentComponent::print_sheet()
     const auto map = session.currentMap();
     const auto mode = session.getMode();
     const bool extender = session.isExtenderView();
-    auto folder = lastSheetFolder != juce::File() ? lastSheetFolder : lastMappingFolder;
-    if (folder == juce::File())
-        folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    // Proposed: the folder of the map's file, else the folder of the last sheet (or of the
+    // last map loaded or saved), else the documents folder where there is one, else home;
+    // never a folder that is not there.
+    const auto mapFile = session.getFileState (mode).file;
+    juce::File folder;
+
+    for (const auto& candidate : { mapFile != juce::File() ? mapFile.getParentDirectory() : juce::File(),
+                                   lastSheetFolder,
+                                   lastMappingFolder,
+                                   juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                   juce::File::getSpecialLocation (juce::File::userHomeDirectory) })
+    {
+        if (candidate != juce::File() && candidate.isDirectory())
+        {
+            folder = candidate;
+            break;
+        }
+    }
 
     const auto initial = folder.getChildFile (suggestedName (map, mode, extender));
 

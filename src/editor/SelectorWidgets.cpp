@@ -16,6 +16,53 @@ const juce::StringArray& modeDisplayNames()
     return names;
 }
 
+namespace
+{
+    // How many lists are open; when the last one opened, and when one last closed as it
+    // opened (before anyone could have used it).
+    struct ListTimes
+    {
+        int open = 0;
+        double openedAt = -1.0e9, vanishedAt = -1.0e9;
+    };
+
+    ListTimes& listTimes()
+    {
+        static ListTimes times;
+        return times;
+    }
+
+    constexpr double vanishedWithinMs = 400.0;
+}
+
+void PickingComboBox::noteListOpened()
+{
+    ++listTimes().open;
+    listTimes().openedAt = juce::Time::getMillisecondCounterHiRes();
+}
+
+void PickingComboBox::noteListClosed()
+{
+    auto& t = listTimes();
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    t.open = juce::jmax (0, t.open - 1);
+
+    if (now - t.openedAt < vanishedWithinMs)
+        t.vanishedAt = now;
+}
+
+bool PickingComboBox::isListJustShown (double milliseconds)
+{
+    const auto& t = listTimes();
+    return t.open > 0 || juce::Time::getMillisecondCounterHiRes() - t.vanishedAt < milliseconds;
+}
+
+PickingComboBox::~PickingComboBox()
+{
+    if (isTimerRunning())
+        noteListClosed();
+}
+
 CtModeComboBox::CtModeComboBox (ControlMode mode)
 {
     for (int mode = 0; mode < numControlModes; ++mode)
@@ -118,4 +165,92 @@ void CommandButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     g.setFont (getFittingFont());
     g.setColour (findColour (getToggleState() ? textColourOnId : textColourOffId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, false);
+}
+
+//==============================================================================
+void LoadFileButton::setHasRecentList (bool has)
+{
+    if (has != hasRecent)
+    {
+        hasRecent = has;
+        repaint();
+    }
+}
+
+juce::Rectangle<int> LoadFileButton::getArrowArea() const
+{
+    return hasRecent ? getLocalBounds().removeFromRight (18) : juce::Rectangle<int>();
+}
+
+void LoadFileButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    auto& lf = getLookAndFeel();
+    lf.drawButtonBackground (g, *this, findColour (getToggleState() ? buttonOnColourId : buttonColourId), highlighted, down);
+
+    const auto text = findColour (getToggleState() ? textColourOnId : textColourOffId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f);
+    auto area = getLocalBounds();
+
+    if (hasRecent)
+    {
+        // A thin line parts the arrow from the text; the text keeps its size (the buttons
+        // of a row share one), centred in what is left.
+        const auto arrow = area.removeFromRight (getArrowArea().getWidth()).toFloat();
+        g.setColour (text.withMultipliedAlpha (0.35f));
+        g.drawVerticalLine ((int) arrow.getX(), arrow.getY() + 4.0f, arrow.getBottom() - 4.0f);
+
+        juce::Path triangle;
+        const auto c = arrow.getCentre().translated (0.5f, 0.5f);
+        triangle.addTriangle (c.x - 4.0f, c.y - 2.0f, c.x + 4.0f, c.y - 2.0f, c.x, c.y + 3.0f);
+        g.setColour (text);
+        g.fillPath (triangle);
+    }
+
+    g.setFont (getFittingFont());
+    g.setColour (text);
+    g.drawText (getButtonText(), area, juce::Justification::centred, false);
+}
+
+bool LoadFileButton::opensList (const juce::MouseEvent& e) const
+{
+    return hasRecent && isEnabled() && (e.mods.isPopupMenu() || getArrowArea().contains (e.getPosition()));
+}
+
+void LoadFileButton::mouseDown (const juce::MouseEvent& e)
+{
+    downOnArrow = opensList (e);
+
+    if (! downOnArrow)
+    {
+        CommandButton::mouseDown (e);
+        return;
+    }
+
+    if (onRecentList != nullptr)
+        onRecentList();
+}
+
+void LoadFileButton::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! downOnArrow)
+        CommandButton::mouseDrag (e);
+}
+
+void LoadFileButton::mouseUp (const juce::MouseEvent& e)
+{
+    // A press on the arrow opened the list; its release chooses no file.
+    if (downOnArrow)
+        downOnArrow = false;
+    else
+        CommandButton::mouseUp (e);
+}
+
+bool LoadFileButton::keyPressed (const juce::KeyPress& key)
+{
+    if (hasRecent && isEnabled() && key.getKeyCode() == juce::KeyPress::downKey && onRecentList != nullptr)
+    {
+        onRecentList();
+        return true;
+    }
+
+    return CommandButton::keyPressed (key);
 }

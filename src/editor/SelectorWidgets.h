@@ -12,10 +12,29 @@ const juce::StringArray& modeDisplayNames();
 
 // A selector that remembers whether its last pick was made with the mouse (the editor
 // then hands the keys back to the panel) or with the keys.
-class PickingComboBox : public juce::ComboBox
+class PickingComboBox : public juce::ComboBox,
+                        private juce::Timer
 {
 public:
     bool wasPickedWithMouse() const noexcept { return pickedWithMouse; }
+
+    ~PickingComboBox() override;
+
+    // Whether a list (or another menu of the panel) is open, or closed by itself as it
+    // opened less than that long ago: a key meant for it (Escape, to close it) is then not
+    // taken as one for the panel. A list the user has used and closed counts no more.
+    static void noteListOpened();
+    static void noteListClosed();
+    static bool isListJustShown (double milliseconds);
+
+    void showPopup() override
+    {
+        if (! isTimerRunning())
+            noteListOpened();
+
+        juce::ComboBox::showPopup();
+        startTimer (20);
+    }
 
     void mouseDown (const juce::MouseEvent& e) override { pickedWithMouse = true; juce::ComboBox::mouseDown (e); }
     bool keyPressed (const juce::KeyPress& key) override
@@ -36,6 +55,15 @@ public:
 
 private:
     bool pickedWithMouse = false;
+
+    void timerCallback() override
+    {
+        if (! isPopupActive())
+        {
+            stopTimer();
+            noteListClosed();
+        }
+    }
 };
 
 class CtModeComboBox : public PickingComboBox
@@ -100,4 +128,30 @@ public:
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommandButton)
+};
+
+// "Load File", with the list of recent files at its right end: while there is one, an
+// arrow there opens it (a click on the arrow, a right click anywhere on the button, or
+// Down or Alt+Down while the button has the focus); a click elsewhere chooses a file as
+// before.
+class LoadFileButton : public CommandButton
+{
+public:
+    std::function<void()> onRecentList;
+
+    void setHasRecentList (bool has);
+    bool hasRecentList() const noexcept { return hasRecent; }
+    juce::Rectangle<int> getArrowArea() const;
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+private:
+    bool hasRecent = false;
+    bool downOnArrow = false;
+
+    bool opensList (const juce::MouseEvent& e) const;
 };

@@ -132,3 +132,44 @@ void putOnDesktop (juce::DialogWindow& dialog, juce::Component* owner)
     dialog.addToDesktop (dialog.getDesktopWindowStyleFlags());
     keepAboveOwner (dialog, owner);
 }
+
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+    struct FocusRequest final : private juce::Timer
+    {
+        explicit FocusRequest (juce::Component& d) : dialog (&d), until (juce::Time::getMillisecondCounter() + 2000)
+        {
+            startTimer (25);
+        }
+
+        void timerCallback() override
+        {
+            auto* peer = dialog != nullptr ? dialog->getPeer() : nullptr;
+
+            // Gone, taken down, or focused: done.
+            if (dialog == nullptr || (peer != nullptr && peer->isFocused()) || juce::Time::getMillisecondCounter() > until)
+            {
+                delete this;
+                return;
+            }
+
+            if (peer != nullptr && dialog->isShowing() && dialog->isCurrentlyModal (false))
+                dialog->toFront (true);
+        }
+
+        juce::Component::SafePointer<juce::Component> dialog;
+        const juce::uint32 until;
+    };
+}
+#endif
+
+void focusWhenShown (juce::Component& dialog)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    new FocusRequest (dialog);
+   #else
+    // Elsewhere the system gives a new modal window the focus itself.
+    juce::ignoreUnused (dialog);
+   #endif
+}

@@ -36,3 +36,10 @@ void placeAroundOwner (juce::DialogWindow& dialog, juce::Component* owner);
 // Gives a dialog that has its size and place its window (once) and marks it as owner's.
 // The caller shows it (enterModalState or setVisible).
 void putOnDesktop (juce::DialogWindow& dialog, juce::Component* owner);
+// Gives a dialog's window the keyboard focus once it is on the screen. The window manager
+// shows a new window a moment after it is made (only then can it take the focus), and may
+// meanwhile give the focus back to the window below (the one a chooser that just closed
+// was opened from): a box the keys do not reach cannot be answered with Return. Asks again
+// until the window has the focus, for up to two seconds while it is up (on X11; elsewhere
+// the system gives a new modal window the focus).
+void focusWhenShown (juce::Component& dialog);

@@ -43,6 +43,9 @@ public:
     static void set (std::unique_ptr<UserDialogs> replacement);
 };
 
+// The file-name field of a file browser (the toolkit keeps it to itself).
+juce::TextEditor* fileNameField (juce::FileBrowserComponent& browser);
+
 class ToolkitDialogs final : public UserDialogs
 {
 public:

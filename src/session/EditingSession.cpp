@@ -42,6 +42,12 @@ void EditingSession::restore (const KeptState::Contents& c)
 {
     maps = c.maps;
     files = c.files;
+    recentFiles.clear();
+
+    for (const auto& path : c.recentFiles)
+        if (juce::File::isAbsolutePath (path) && recentFiles.size() < KeptState::maxRecentFiles)
+            recentFiles.addIfNotAlreadyThere (juce::File (path));
+
     view.extender = c.extender;
     view.jogPage = juce::jlimit (0, 2, c.jogPage);
     view.jogDirection = 0;
@@ -61,7 +67,41 @@ KeptState::Contents EditingSession::keptContents() const
     c.extender = view.extender;
     c.jogPage = view.jogPage;
     c.files = files;
+
+    for (const auto& file : recentFiles)
+        c.recentFiles.add (file.getFullPathName());
+
     return c;
+}
+
+void EditingSession::noteRecentFile (const juce::File& file)
+{
+    // A path the kept state could not hold is not listed.
+    if (file == juce::File() || file.getFullPathName().length() > 4096)
+        return;
+
+    recentFiles.removeAllInstancesOf (file);
+    recentFiles.insert (0, file);
+    recentFiles.removeRange (KeptState::maxRecentFiles, recentFiles.size());
+    keptChanged();
+}
+
+void EditingSession::forgetRecentFile (const juce::File& file)
+{
+    if (recentFiles.contains (file))
+    {
+        recentFiles.removeAllInstancesOf (file);
+        keptChanged();
+    }
+}
+
+void EditingSession::clearRecentFiles()
+{
+    if (! recentFiles.isEmpty())
+    {
+        recentFiles.clear();
+        keptChanged();
+    }
 }
 
 //==============================================================================
@@ -294,6 +334,7 @@ juce::Result EditingSession::load (const juce::File& file, MapFile::LoadReport& 
     // The map comes from the file now: the mode's file is that one, holding this map.
     enterMode (map.mode);
     commitEdit ({ maps[map.mode], map, files[(size_t) map.mode], { file, KeptState::hashOf (map), true }, getSelectedId() });
+    noteRecentFile (file);
     otherChanged();
     return juce::Result::ok();
 }
@@ -305,6 +346,7 @@ juce::Result EditingSession::save (const juce::File& file, juce::String* reason)
     if (result.wasOk())
     {
         files[(size_t) view.mode] = { file, KeptState::hashOf (currentMap()), true };
+        noteRecentFile (file);
         keptChanged();
     }
 

@@ -59,6 +59,12 @@ public:
     void restore (const KeptState::Contents& contents);
     KeptState::Contents keptContents() const;
 
+    // The files last loaded or saved, the newest first (at most KeptState::maxRecentFiles):
+    // kept with the working state, not part of any map's history.
+    const juce::Array<juce::File>& getRecentFiles() const noexcept { return recentFiles; }
+    void forgetRecentFile (const juce::File& file);
+    void clearRecentFiles();
+
     //==============================================================================
     // Selection. The jog buttons stand, per direction, for the control that direction
     // edits on the page shown (User Define) or for 73/74 (the fixed modes).
@@ -168,6 +174,7 @@ private:
     MapSet maps;
     ViewState view;
     FileStates files;
+    juce::Array<juce::File> recentFiles;
     EditHistory history;
 
     int selected = -1;
@@ -186,6 +193,7 @@ private:
     juce::uint64 learnStamp = ~(juce::uint64) 0;
 
     void keptChanged() noexcept  { ++keptChanges; }
+    void noteRecentFile (const juce::File& file);
     void otherChanged() noexcept { ++otherChanges; }
     void enterMode (ControlMode mode);
     // Makes a change of the current map one step of its history.

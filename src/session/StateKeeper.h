@@ -15,8 +15,10 @@ public:
     ~StateKeeper() override;
 
     // Reads the kept state into the session. A file that cannot be read or fails a check
-    // is moved aside (".bad-" and the time added to its name) and a message says so.
-    // Returns whether a kept state was restored.
+    // is moved aside (".bad-" and the time added to its name) and a message says so; so
+    // is anything at its name that is not a regular file of the user's own (a link, a
+    // FIFO), which is never opened. A folder that is not the user's alone is not read
+    // from. Returns whether a kept state was restored.
     bool restore();
 
     // A write is made this long after the last change, and at most this long after the
@@ -43,6 +45,14 @@ private:
     juce::String pendingNote;
 
     void note (const juce::String& text);
+
+    // The file handling: the folder made the user's alone (what was put right is added to
+    // said), whatever is at the file's name that is no file of the user's own moved aside
+    // by a rename, and the new state put in place of the name.
+    juce::Result prepareFolder (juce::StringArray& said);
+    KeptState::Read readKeptFile (const juce::File& file);
+    juce::Result moveAside (const juce::File& file, juce::File& aside);
+    juce::Result writeKeptFile (const juce::File& file, const juce::String& text, juce::StringArray& said);
     void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE (StateKeeper)

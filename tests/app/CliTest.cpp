@@ -336,7 +336,7 @@ TEST_F (Cli, CheckFindsBrokenFiles)
               if (id == 11) c = c + c;
               if (id == 12) c = c.replace (" velo=\"127\"", "");
           }), 1,
-          { "control 12: no velo", "control 10: missing", "control 11: appears 2 times" } },
+          { "control 12: no velo", "control 10: missing, given the default of mode mackie", "control 11: appears 2 times" } },
         { "mode.layra", fullMap ("MACKIE", [] (juce::String&, int) {}), 1, { "map: unknown mode 'MACKIE', read as mackie" } },
         { "ids.layra", fullMap ("mackie", [] (juce::String& c, int id) { if (id == 13) c += "<control id=\"90\"/>"; }), 1,
           { "control '90': id outside 1..89" } },

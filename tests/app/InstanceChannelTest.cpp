@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "app/CommandLineFiles.h"
 #include "app/InstanceChannel.h"
+#include "document/KeptState.h"
 
 #if JUCE_LINUX || JUCE_BSD
 
@@ -430,6 +431,78 @@ TEST_F (InstanceChannelTest, AnotherUserStartsAnEditorOfItsOwn)
     // And the lock of ours was never touched: a second start of ours still finds us.
     InstanceChannel second;
     EXPECT_FALSE (second.isFirstInstance());
+}
+
+// In a shared temporary folder another user can make the editor's folder first (or a link
+// there): it is passed over, the lock and the hand-over go to the folder of the kept state,
+// which is the user's own, and a second start still finds the first editor (which says in
+// its window where it keeps them).
+TEST_F (InstanceChannelTest, AFolderSquattedByAnotherUserIsPassedOverAndOneEditorStillHolds)
+{
+    const auto saved = [] (const char* n) { auto* v = ::getenv (n); return v != nullptr ? std::string (v) : std::string ("\x01"); };
+    const auto runtimeDir = saved ("XDG_RUNTIME_DIR"), tmpDir = saved ("TMPDIR"), own = saved ("LAYRA_RUNTIME_DIR");
+    const auto restore = [] (const char* n, const std::string& v) { if (v == "\x01") ::unsetenv (n); else ::setenv (n, v.c_str(), 1); };
+    const auto keptFolder = KeptState::getFolder();
+    KeptState::setFolder (root.getChildFile ("state").getChildFile ("zantor-layra"));
+
+    ASSERT_EQ (::chmod (root.getFullPathName().toRawUTF8(), 01777), 0);
+    ::unsetenv ("LAYRA_RUNTIME_DIR");
+    ::unsetenv ("XDG_RUNTIME_DIR");
+    ::setenv ("TMPDIR", root.getFullPathName().toRawUTF8(), 1);
+    const auto squatted = InstanceChannel::defaultFolder();
+    ASSERT_TRUE (squatted.isAChildOf (root));
+
+    struct Squat { const char* name; std::function<bool()> make; const char* why; };
+    const Squat squats[] = {
+        { "a link to a folder of another's", [&]
+          {
+              auto elsewhere = root.getChildFile ("theirs");
+              return elsewhere.createDirectory().wasOk()
+                     && ::symlink (elsewhere.getFullPathName().toRawUTF8(), squatted.getFullPathName().toRawUTF8()) == 0;
+          }, "symbolic link" },
+        { "a folder another user made first", [&]
+          {
+              // Made by that user, as it would be: only root can act as another user here.
+              return ::geteuid() == 0 && squatted.createDirectory().wasOk()
+                     && ::chown (squatted.getFullPathName().toRawUTF8(), 65534, 65534) == 0;
+          }, "belongs to another user" },
+    };
+
+    int tried = 0;
+
+    for (auto& squat : squats)
+    {
+        SCOPED_TRACE (squat.name);
+        ::unlink (squatted.getFullPathName().toRawUTF8());
+        ::rmdir (squatted.getFullPathName().toRawUTF8());
+
+        if (! squat.make())
+            continue;
+
+        ++tried;
+        juce::StringArray received;
+        InstanceChannel first;
+        ASSERT_TRUE (first.isFirstInstance());
+        ASSERT_TRUE (first.startListening ([&] (const juce::String& line) { received.add (line); }));
+        EXPECT_EQ (first.getFolder(), KeptState::getFolder());
+        EXPECT_EQ (modeOf (first.getFolder()), (mode_t) 0700);
+        ASSERT_EQ (first.getPassedOver().size(), 1);
+        EXPECT_TRUE (first.getPassedOver()[0].contains (squat.why)) << first.getPassedOver()[0];
+        EXPECT_FALSE (squatted.getChildFile ("instance.lock").exists());
+
+        InstanceChannel second;
+        EXPECT_FALSE (second.isFirstInstance());
+        EXPECT_TRUE (second.sendToRunningInstance ("/maps/mine.layra"));
+        ASSERT_TRUE (waitFor ([&] { return received.size() == 1; }));
+        EXPECT_EQ (received[0], "/maps/mine.layra");
+    }
+
+    EXPECT_GE (tried, 1);
+    ::unlink (squatted.getFullPathName().toRawUTF8());
+    restore ("XDG_RUNTIME_DIR", runtimeDir);
+    restore ("TMPDIR", tmpDir);
+    restore ("LAYRA_RUNTIME_DIR", own);
+    KeptState::setFolder (keptFolder);
 }
 
 #elif JUCE_WINDOWS

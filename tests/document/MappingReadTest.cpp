@@ -164,7 +164,7 @@ TEST_F (MappingRead, CheckReportsWhatTheLoadMakesOfTheFile)
 
     juce::StringArray allMissing;
     for (int id = 1; id <= 89; ++id)
-        allMissing.add ("control " + juce::String (id) + ": missing");
+        allMissing.add ("control " + juce::String (id) + ": missing, given the default of mode usrdef-mcp");
 
     auto caseOf = [] (juce::StringArray first, const juce::StringArray& rest) { first.addArray (rest); return first; };
 
@@ -176,7 +176,7 @@ TEST_F (MappingRead, CheckReportsWhatTheLoadMakesOfTheFile)
         { "upper-case control elements",
           fullMap ("usrdef-mcp", [] (juce::String& c, int id) { if (id == 7) c = c.replace ("<control ", "<Control "); }),
           fullMap ("usrdef-mcp", [] (juce::String& c, int id) { if (id == 7) c = {}; }),
-          { "element <Control>: not a control", "control 7: missing" } },
+          { "element <Control>: not a control", "control 7: missing, given the default of mode usrdef-mcp" } },
         { "base64 attribute",
           fullMap ("usrdef-hui", [] (juce::String& c, int id) { if (id == 1) c = c.replace ("/>", " base64:value1=\"MjAw\"/>"); }),
           fullMap ("usrdef-hui"),
@@ -184,7 +184,7 @@ TEST_F (MappingRead, CheckReportsWhatTheLoadMakesOfTheFile)
         { "id with letters",
           fullMap ("usrdef-mcp", [] (juce::String& c, int id) { if (id == 2) c = withAttribute (c, "id", "2abc"); }),
           fullMap ("usrdef-mcp", [] (juce::String& c, int id) { if (id == 2) c = {}; }),
-          { "control '2abc': id outside 1..89", "control 2: missing" } },
+          { "control '2abc': id outside 1..89", "control 2: missing, given the default of mode usrdef-mcp" } },
         { "attributes and elements a map does not have",
           fullMap ("logic", [] (juce::String& c, int id) { if (id == 9) c = c.replace ("/>", " a=\"1\" b=\"2\" c=\"3\" d=\"4\"><x/></control>"); })
               .replace ("<controls>", "<controls extra=\"1\">").replace ("name=\"x\"", "name=\"x\" colour=\"red\"").replace ("</map>", "<notes/></map>"),
@@ -230,6 +230,65 @@ TEST_F (MappingRead, CheckReportsWhatTheLoadMakesOfTheFile)
     EXPECT_EQ (report.reason, "the root element is <Map>, not <map>");
     EXPECT_EQ (session().getMode(), modeMackie);
     EXPECT_EQ (session().getMaps(), MapSet());
+}
+
+// A map without one of its controls (left out, or its id changed past the last) loads with
+// that control's default record of the map's mode, in its place (a direction of the jog
+// wheel in an MCP mode: the record of its other direction, which the defaults hold alike):
+// the editor, a saved file and the unit get the default map, layra-cli's check says what
+// was put right and its export puts the default bytes on the wire. (Without it the knob's
+// slot carried a note.)
+TEST_F (MappingRead, AMissingControlGetsItsModesDefaultRecord)
+{
+    for (ControlMode m = 0; m < numControlModes; ++m)
+    {
+        const auto mode = modeKey (m);
+        SCOPED_TRACE (mode.toStdString());
+        restartSession();
+        auto defaults = tempFile ("defaults.layra");
+        juce::MemoryOutputStream out, err;
+        ASSERT_EQ (runLayraCli ({ "defaults", mode, "-o", defaults.getFullPathName() }, out, err), 0) << err.toString();
+        const auto text = defaults.loadFileAsString();
+
+        for (const int id : { 1, 65, 74, 89 })
+        {
+            SCOPED_TRACE (id);
+            const auto said = "control " + juce::String (id) + ": missing, given "
+                              + (id == 74 && isMcpMode (m) ? juce::String ("the record of control 73 (the jog wheel's other direction)")
+                                                           : "the default of mode " + mode);
+            const auto element = "<control id=\"" + juce::String (id) + "\"";
+            const auto from = text.indexOf (element);
+            const auto to = text.indexOf (from, "/>") + 2;
+            ASSERT_GT (from, 0);
+
+            for (const bool leftOut : { true, false })
+            {
+                const auto content = leftOut ? text.substring (0, from) + text.substring (to)
+                                             : text.replace (element, "<control id=\"999\"");
+                auto missing = load ("missing.layra", content);
+                auto reference = load ("reference.layra", text);
+
+                EXPECT_EQ (missing.everything(), reference.everything());
+                EXPECT_EQ (missing.saved, reference.saved);
+                EXPECT_TRUE (missing.findings.contains (said))
+                    << missing.findings.joinIntoString ("\n");
+
+                // layra-cli reads it the same way.
+                auto file = tempFile ("missing.layra");
+                file.replaceWithText (content);
+                auto wire = tempFile ("missing.syx"), referenceWire = tempFile ("reference.syx");
+                juce::MemoryOutputStream o1, e1, o2, e2, o3, e3;
+                EXPECT_EQ (runLayraCli ({ "export", file.getFullPathName(), "-o", wire.getFullPathName() }, o1, e1), 0) << e1.toString();
+                EXPECT_EQ (runLayraCli ({ "export", defaults.getFullPathName(), "-o", referenceWire.getFullPathName() }, o2, e2), 0) << e2.toString();
+                juce::MemoryBlock a, b;
+                wire.loadFileAsData (a);
+                referenceWire.loadFileAsData (b);
+                EXPECT_TRUE (a.getSize() > 0 && a == b);
+                EXPECT_EQ (runLayraCli ({ "check", file.getFullPathName() }, o3, e3), 1);
+                EXPECT_TRUE (o3.toString().contains (said)) << o3.toString();
+            }
+        }
+    }
 }
 
 // The heaviest files within the limits load, or are refused, with what is in them.

@@ -29,7 +29,7 @@ point_at "$WIN" rest
 xdotool key Tab                                                   # the keyboard in use
 click_at "$WIN" knob3
 open_list "$WIN" message_field >/dev/null || fail "the Message list did not open"
-click_at "$WIN" message_entry                                     # a message, with the mouse
+click_at "$WIN" message_entry                                     # the message under the current one, with the mouse
 wait_menu_gone || fail "the Message list stayed open after the pick"
 point_at "$WIN" rest
 

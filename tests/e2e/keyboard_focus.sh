@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The keyboard in the real editor under a stacking window manager (openbox): Tab goes all
-# the way round the selectors and command buttons, and every stop shows its focus ring
+# the way round the selectors, command buttons and the picture, and every selector and
+# button shows its focus ring
 # (each screenshot differs from the one at rest, in one small area of the bottom rows);
 # after the mode is picked with the mouse, the arrow keys move the selection across the
 # picture and leave the mode alone.
@@ -42,11 +43,17 @@ for i in $(seq 1 14); do
     wait_changed "$WIN" "$prev" "tab$i" - 0 >/dev/null || fail "Tab $i changed nothing in the picture"
     wait_still "$WIN" "tab$i" || fail "Tab $i: the picture did not settle"
     n=$(changed rest "tab$i")
-    [ "$n" -gt 40 ] || fail "Tab $i: no focus ring to be seen ($n pixels differ from the rest)"
-    read -r w h x y < <(changed_box rest "tab$i")
-    [ "$y" -ge 455 ] && [ "$h" -le 40 ] && [ "$w" -le 220 ] \
-        || fail "Tab $i: what changed ($w x $h at $x,$y) is no ring around one selector or button"
-    note "Tab $i: ring at $x,$y ($w x $h), $n pixels"
+    if [ "$n" -eq 0 ]; then
+        # The picture: no ring, the selection as it was.
+        PICTURE=$i
+        note "Tab $i: the picture, the selection as it was"
+    else
+        [ "$n" -gt 40 ] || fail "Tab $i: no focus ring to be seen ($n pixels differ from the rest)"
+        read -r w h x y < <(changed_box rest "tab$i")
+        [ "$y" -ge 455 ] && [ "$h" -le 40 ] && [ "$w" -le 220 ] \
+            || fail "Tab $i: what changed ($w x $h at $x,$y) is no ring around one selector or button"
+        note "Tab $i: ring at $x,$y ($w x $h), $n pixels"
+    fi
     if [ "$i" -gt 1 ] && [ "$(changed tab1 "tab$i")" -eq 0 ]; then
         STOPS=$((i - 1))
         break
@@ -54,9 +61,10 @@ for i in $(seq 1 14); do
 done
 [ "$STOPS" -gt 0 ] || fail "Tab never came back to its first stop"
 # Mackie: the mode selector, Firmware Upgrade, Learn, Connect, Send Data, Load File, Save
-# File (the protocol selector is disabled in a fixed mode).
-[ "$STOPS" -eq 7 ] || fail "Tab went round $STOPS stops, not 7"
-note "Tab went all the way round $STOPS stops, each with its ring"
+# File (the protocol selector is disabled in a fixed mode), then the picture.
+[ "$STOPS" -eq 8 ] || fail "Tab went round $STOPS stops, not 8"
+[ "${PICTURE:-}" = 8 ] || fail "the picture was not the stop after Save File (it was stop ${PICTURE:-none})"
+note "Tab went all the way round $STOPS stops, each button and selector with its ring, then the picture"
 
 # A control clicked, then the mode picked from the list the mouse opened on the selector.
 # The focus is on the mode selector now (Tab came round to it): a pick there with the mouse

@@ -433,3 +433,72 @@ for _ in range(count):
 print(values['modes'])
 PY
 }
+
+# --- Lists, drops and scaled desktops ---
+
+# The editor's lists and menus open inside its window: one shows as what it covers. A shot
+# of the window at rest (the pointer parked where it raises no tooltip) is compared with
+# the window now.
+shot_window() { import -window "$1" "$WORK/$2.png" 2>/dev/null; }
+pixels_changed() { compare -metric AE -fuzz 2% "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | awk '{ printf "%d\n", $1 }' || true; }
+
+# Takes the shot NAME of the window once its picture holds still (two shots in a row alike):
+# a window just shown may still be drawing.
+shot_still() {
+    local win="$1" name="$2" i
+    shot_window "$win" "$name"
+    for i in $(seq 1 50); do
+        cp "$WORK/$name.png" "$WORK/still-before.png"
+        sleep 0.1
+        shot_window "$win" "$name"
+        [ "$(pixels_changed still-before "$name")" = 0 ] && return 0
+    done
+    fail "the window did not hold still"
+}
+
+# Waits until the window WIN shows a list (at least MIN pixels changed from the shot REST),
+# then makes sure it still shows it a moment later, as the user sees it (a list that closes
+# itself goes within milliseconds). Returns 1 if none came, 2 if it closed by itself.
+wait_list_stays() {
+    local win="$1" rest="$2" min="$3" seen=""
+    for _ in $(seq 1 50); do
+        shot_window "$win" list-now
+        [ "$(pixels_changed "$rest" list-now)" -ge "$min" ] && { seen=1; break; }
+        sleep 0.05
+    done
+    [ -n "$seen" ] || return 1
+    for _ in $(seq 1 4); do
+        sleep 0.1
+        shot_window "$win" list-now
+        [ "$(pixels_changed "$rest" list-now)" -ge "$min" ] || return 2
+    done
+    return 0
+}
+
+# Waits until the window shows no list over the shot REST.
+wait_no_list() {
+    local win="$1" rest="$2" min="$3"
+    for _ in $(seq 1 50); do
+        shot_window "$win" list-now
+        [ "$(pixels_changed "$rest" list-now)" -lt "$min" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# A desktop scaled by SCALE, as its settings daemon serves it (start before the window
+# manager, which publishes the work area the toolkit needs for it).
+serve_scale() {
+    printf 'Gdk/WindowScalingFactor %d\nXft/DPI %d\n' "$1" $((96 * 1024 * $1)) >"$WORK/xsettingsd.conf"
+    xsettingsd -c "$WORK/xsettingsd.conf" >"$WORK/xsettingsd.log" 2>&1 &
+    APP_PIDS+=("$!")
+    for _ in $(seq 1 100); do xwininfo -root -children 2>/dev/null | grep -q '"xsettingsd"' && return 0; sleep 0.05; done
+    fail "xsettingsd did not start"
+}
+
+# The XDND sender of tests/e2e/xdnd_drop.c, built into the run's folder; prints its path.
+xdnd_dropper() {
+    [ -x "$WORK/xdnd_drop" ] || cc -O1 -o "$WORK/xdnd_drop" "$(dirname "${BASH_SOURCE[0]}")/xdnd_drop.c" -lX11 \
+        || fail "the XDND sender could not be built (cc and libx11-dev are needed)"
+    echo "$WORK/xdnd_drop"
+}

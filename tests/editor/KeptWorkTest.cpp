@@ -15,10 +15,14 @@
 #include "document/SettingsFile.h"
 #include "document/SettingsLocation.h"
 #include "session/StateKeeper.h"
+#include "document/PrivateFolder.h"
 
 #if ! JUCE_WINDOWS
  #include <csignal>
+ #include <dirent.h>
+ #include <fcntl.h>
  #include <sys/resource.h>
+ #include <sys/stat.h>
  #include <sys/wait.h>
  #include <unistd.h>
 #endif
@@ -84,11 +88,16 @@ protected:
     // Quit (the state written on the way out) and start again.
     void restart (bool restore = true)
     {
+        quit();
+        start (restore);
+    }
+
+    void quit()
+    {
         keeper->writeIfChanged();
         panel.reset();
         keeper.reset();
         restartSession();
-        start (restore);
     }
 
     juce::MemoryBlock savedFile (const juce::String& name)
@@ -486,6 +495,228 @@ TEST_F (KeptWork, AJogDirectionGivenTheNoteItsNumberNamesIsStillAnEdit)
     EXPECT_TRUE (wire() == edited);
 }
 
+// Ctrl+P proposes a sheet in the folder of the map's file; without one, in the documents
+// folder where there is one, else in the home folder (never in a folder that is not there).
+TEST_F (KeptWork, ThePrintedSheetIsProposedWhereThereIsAFolderForIt)
+{
+    const auto proposed = [this]
+    {
+        dialogs->fileToSave = juce::File();   // cancelled: nothing printed, no folder kept
+        panel->keyPressed (juce::KeyPress ('P', juce::ModifierKeys::commandModifier, 0));
+        return dialogs->lastInitialFile.getParentDirectory();
+    };
+
+    enterMode (modeUsrdefMcp);
+    const auto maps = tempFile ("maps");
+    ASSERT_TRUE (maps.createDirectory());
+    dialogs->fileToSave = maps.getChildFile ("mine.layra");
+    click (panel->saveButton);
+    restart();   // this run has chosen no folder yet
+    EXPECT_EQ (proposed(), maps);
+
+   #if ! JUCE_WINDOWS
+    const auto home = tempFile ("home");
+    ASSERT_TRUE (home.createDirectory());
+    const auto oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    setTestEnv ("HOME", home.getFullPathName());
+    enterMode (modeMackie);   // no file
+    restart();
+    EXPECT_EQ (proposed(), home);                              // no ~/Documents: home
+    ASSERT_TRUE (home.getChildFile ("Documents").createDirectory());
+    EXPECT_EQ (proposed(), home.getChildFile ("Documents"));  // there is one
+    setTestEnv ("HOME", oldHome);
+   #endif
+}
+
+// A .layra file dropped on the window loads as "Load File" loads it: one step of the
+// history, the title names it; a drop without one says so; nothing is taken while a
+// dialog is up.
+TEST_F (KeptWork, ADroppedMapFileLoadsAsLoadFileDoes)
+{
+    enterMode (modeUsrdefMcp);
+    edit (66, panel->messageField, 20);
+    const auto file = tempFile ("dropped.layra");
+    dialogs->fileToSave = file;
+    click (panel->saveButton);
+    undo();
+    EXPECT_EQ (title(), "dropped.layra " + bullet + dash + appTitle);
+    const auto before = mapHashes();
+
+    EXPECT_TRUE (panel->isInterestedInFileDrag ({ "/x/notes.txt", file.getFullPathName() }));
+
+    // Nothing to load: said, nothing changed.
+    enterMode (modeMackie);
+    panel->filesDropped ({ "/x/notes.txt", "relative.layra" }, 500, 300);
+    ASSERT_FALSE (dialogs->shown.empty());
+    EXPECT_EQ (dialogs->last()->title, "Load Mapping");
+    EXPECT_EQ (dialogs->last()->message, "Could not load mapping data\nnotes.txt: not a .layra file (only mapping files can be dropped here)");
+    EXPECT_EQ (mapHashes(), before);
+    EXPECT_EQ (session().getMode(), modeMackie);
+
+    panel->filesDropped ({ "/x/notes.txt", file.getFullPathName() }, 500, 300);
+    EXPECT_EQ (session().getMode(), modeUsrdefMcp);
+    EXPECT_EQ (panel->modeSelector.getSelectedItemIndex(), 3);
+    EXPECT_EQ (title(), "dropped.layra" + dash + appTitle);
+    EXPECT_NE (mapHashes(), before);
+    ASSERT_FALSE (session().getRecentFiles().isEmpty());
+    EXPECT_EQ (session().getRecentFiles()[0], file);
+
+    undo();   // one step takes the whole load back, the file's name with it
+    EXPECT_EQ (mapHashes(), before);
+    EXPECT_EQ (title(), "dropped.layra " + bullet + dash + appTitle);
+
+    // A box is up: the drop is refused.
+    juce::Component blocker;
+    blocker.enterModalState (false);
+    EXPECT_FALSE (panel->isInterestedInFileDrag ({ file.getFullPathName() }));
+    blocker.exitModalState (0);
+}
+
+// The files last loaded or saved (also dropped or handed over), the newest first, at most
+// eight, are kept with the work; the arrow on "Load File" lists them, the current mode's
+// file ticked, one no longer there greyed (and forgotten when picked); a pick loads as
+// "Load File" does.
+TEST_F (KeptWork, TheRecentFilesAreKeptAndLoadAsLoadFileDoes)
+{
+    EXPECT_FALSE (panel->loadButton.hasRecentList());
+    EXPECT_EQ (panel->recent_files_menu().getNumItems(), 0);
+
+    enterMode (modeUsrdefMcp);
+    std::vector<juce::File> files;
+
+    for (int i = 0; i < 10; ++i)
+    {
+        edit (66 + (i % 4), panel->messageField, 20 + i);
+        files.push_back (tempFile ("map" + juce::String (i) + ".layra"));
+        dialogs->fileToSave = files.back();
+        click (panel->saveButton);
+    }
+
+    dialogs->fileToOpen = files[3];
+    click (panel->loadButton);
+    EXPECT_TRUE (panel->loadButton.hasRecentList());
+
+    const juce::Array<juce::File> expected { files[3], files[9], files[8], files[7], files[6], files[5], files[4], files[2] };
+    EXPECT_EQ (session().getRecentFiles(), expected);
+
+    // Kept across a restart, as the kept state holds them.
+    restart();
+    EXPECT_EQ (session().getRecentFiles(), expected);
+    const auto kept = KeptState::readFile (KeptState::getFile());
+    ASSERT_TRUE (kept.contents.has_value());
+    EXPECT_EQ (kept.contents->recentFiles.size(), KeptState::maxRecentFiles);
+
+    // The list: a header, the files (name and folder, the current one ticked), "Clear".
+    files[9].deleteFile();
+    const auto menu = panel->recent_files_menu();
+    std::vector<juce::PopupMenu::Item> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.push_back (it.getItem());
+
+    ASSERT_EQ (items.size(), 1u + 8u + 2u);
+    EXPECT_TRUE (items[0].isSectionHeader);
+    EXPECT_EQ (items[0].text, "Recent Files");
+    EXPECT_TRUE (items[1].text.startsWith ("map3.layra  (") && items[1].text.endsWith (")")) << items[1].text;
+    EXPECT_TRUE (items[1].isTicked && items[1].isEnabled);
+    EXPECT_FALSE (items[2].isTicked);
+    EXPECT_FALSE (items[2].isEnabled);   // map9.layra is no longer there
+    EXPECT_TRUE (items[9].isSeparator);
+    EXPECT_EQ (items[10].text, "Clear Recent Files");
+    EXPECT_EQ (items[10].itemID, ContentComponent::clearRecentFilesId);
+
+    // A pick loads the file: one step of the history, the title follows.
+    edit (66, panel->messageField, 30);
+    const auto edited = mapHashes();
+    panel->on_recent_chosen (items[4].itemID);   // map7.layra
+    EXPECT_EQ (title(), "map7.layra" + dash + appTitle);
+    EXPECT_EQ (session().getRecentFiles()[0], files[7]);
+    undo();
+    EXPECT_EQ (mapHashes(), edited);
+
+    // One no longer there is forgotten; Clear empties the list (and the arrow goes).
+    panel->on_recent_chosen (3);   // map9.layra, now third after map7 and map3
+    EXPECT_FALSE (session().getRecentFiles().contains (files[9]));
+    panel->on_recent_chosen (ContentComponent::clearRecentFilesId);
+    EXPECT_TRUE (session().getRecentFiles().isEmpty());
+    panel->update_marks();
+    EXPECT_FALSE (panel->loadButton.hasRecentList());
+}
+
+// The arrow part of "Load File" (and a right click, and Down while it has the focus) opens
+// the list; a click on the rest of the button chooses a file as before.
+TEST_F (KeptWork, TheArrowOnLoadFileOpensTheRecentFiles)
+{
+    int listed = 0;
+    auto& button = panel->loadButton;
+    button.onRecentList = [&listed] { ++listed; };
+    const auto clickAt = [&button] (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &button, &button, now, at, now, 1, false);
+        button.mouseDown (e);
+        button.mouseUp (e.withNewPosition (at));
+    };
+
+    dialogs->fileToOpen = juce::File();
+    const auto arrow = button.getLocalBounds().removeFromRight (9).getCentre().toFloat();
+    const auto text = button.getLocalBounds().getCentre().toFloat().translated (-20.0f, 0.0f);
+
+    clickAt (arrow, juce::ModifierKeys::leftButtonModifier);   // no list yet: a plain click
+    pumpMessages (5);
+    EXPECT_EQ (listed, 0);
+    ASSERT_EQ (dialogs->shown.size(), 1u);
+    EXPECT_EQ (dialogs->shown.back().kind, "open");
+
+    button.setHasRecentList (true);
+    clickAt (arrow, juce::ModifierKeys::leftButtonModifier);
+    pumpMessages (5);
+    EXPECT_EQ (listed, 1);
+    EXPECT_EQ (dialogs->shown.size(), 1u);                     // and no chooser
+
+    clickAt (text, juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::popupMenuClickModifier);
+    EXPECT_EQ (listed, 2);
+    EXPECT_TRUE (button.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (listed, 3);
+
+    clickAt (text, juce::ModifierKeys::leftButtonModifier);
+    pumpMessages (5);
+    EXPECT_EQ (listed, 3);
+    EXPECT_EQ (dialogs->shown.size(), 2u);
+    EXPECT_EQ (dialogs->shown.back().kind, "open");
+}
+
+// The kept recent files are full paths, at most eight; anything else was not written by the
+// editor.
+TEST_F (KeptWork, TheKeptRecentFilesAreChecked)
+{
+    enterMode (modeUsrdefMcp);
+    dialogs->fileToSave = tempFile ("a.layra");
+    click (panel->saveButton);
+    restart();
+    const auto good = KeptState::getFile().loadFileAsString();
+    ASSERT_TRUE (good.contains ("<recent-file path=\""));
+
+    juce::String nine;
+    for (int i = 0; i < 9; ++i)
+        nine << "<recent-file path=\"/maps/" << i << ".layra\"/>";
+
+    const auto at = good.indexOf ("<recent-file");
+    const juce::String bad[] = {
+        good.substring (0, at) + "<recent-file path=\"maps/a.layra\"/>" + good.substring (at),
+        good.substring (0, at) + "<recent-file path=\"/a.layra\" when=\"now\"/>" + good.substring (at),
+        good.substring (0, at) + nine + good.substring (at),
+    };
+
+    for (auto& text : bad)
+        EXPECT_FALSE (KeptState::parse (text.toRawUTF8(), text.getNumBytesAsUTF8()).contents.has_value()) << text.substring (at, at + 80);
+
+    const auto read = KeptState::parse (good.toRawUTF8(), good.getNumBytesAsUTF8());
+    ASSERT_TRUE (read.contents.has_value());
+    EXPECT_EQ (read.contents->recentFiles, juce::StringArray (tempFile ("a.layra").getFullPathName()));
+    EXPECT_EQ (KeptState::toText (*read.contents), good);
+}
+
 TEST_F (KeptWork, TheWindowShowsTheTitle)
 {
     juce::DocumentWindow window (appTitle, juce::Colours::white, 0, false);
@@ -565,36 +796,311 @@ TEST_F (KeptWork, AKeptStateThatFailsAnyCheckIsMovedAsideAndTheDefaultsUsed)
 }
 
 // A map the editor held with something a file check reports (a control missing, as a
-// loaded file may leave it) comes back as "Load File" reads it: one odd map never costs
-// the user the other four.
-TEST_F (KeptWork, AKeptMapWithFindingsComesBackAsALoadReadsIt)
+// loaded file may leave it, a number out of its range) comes back as "Load File" reads it:
+// the missing control with its mode's default record, the number settled, and the editor
+// says what it put right. One odd map never costs the user the other four.
+TEST_F (KeptWork, AKeptMapWithFindingsComesBackAsALoadReadsItAndSaysSo)
 {
+    const auto defaults = mapHashes();
     enterMode (modeUsrdefHui);
     edit (3, panel->messageField, 45);
     restart();
     const auto good = KeptState::getFile().loadFileAsString();
     const auto huiHash = mapHashes();
 
-    const juce::String variants[] = {
-        good.replaceFirstOccurrenceOf ("<control id=\"1\"", "<control id=\"90\""),
-        good.replaceFirstOccurrenceOf ("velo=\"", "velo=\"999"),
+    struct Variant { juce::String content; const char* note; };
+    const Variant variants[] = {
+        { good.replaceFirstOccurrenceOf ("<control id=\"1\"", "<control id=\"90\""),
+          "Your kept edits were read with corrections: map mackie: control '90': id outside 1..89; "
+          "map mackie: control 1: missing, given the default of mode mackie." },
+        { good.replaceFirstOccurrenceOf ("<control id=\"65\"", "<control id=\"999\""),
+          "Your kept edits were read with corrections: map mackie: control '999': id outside 1..89; "
+          "map mackie: control 65: missing, given the default of mode mackie." },
+        { good.replaceFirstOccurrenceOf ("velo=\"", "velo=\"999"),
+          "Your kept edits were read with corrections: map mackie: control 1: velo 999127 outside 0..127." },
     };
 
-    for (auto& content : variants)
+    for (auto& variant : variants)
     {
-        ASSERT_NE (content, good);
+        SCOPED_TRACE (variant.note);
+        ASSERT_NE (variant.content, good);
+        quit();
         stateFolder.deleteRecursively();
-        stateFolder.createDirectory();
-        KeptState::getFile().replaceWithText (content);
+        ASSERT_TRUE (PrivateFolder::prepare (stateFolder).result.wasOk());
+        KeptState::getFile().replaceWithText (variant.content);
 
         restart();
         EXPECT_EQ (session().getMode(), modeUsrdefHui);
         EXPECT_TRUE (asideFiles().isEmpty());
-        EXPECT_EQ (panel->getNote(), "");
-        // The edited usrdef-hui map is back; only the mackie map the variant touched differs.
+        EXPECT_EQ (panel->getNote(), variant.note);
+        // The edited usrdef-hui map is back; the mackie map the variant touched is the
+        // default one again, record for record.
         EXPECT_EQ (mapHashes()[(size_t) modeUsrdefHui], huiHash[(size_t) modeUsrdefHui]);
+        EXPECT_EQ (mapHashes()[(size_t) modeMackie], defaults[(size_t) modeMackie]);
     }
 }
+
+#if ! JUCE_WINDOWS
+namespace
+{
+    struct stat statusOf (const juce::File& f)
+    {
+        struct stat st {};
+        ::lstat (f.getFullPathName().toRawUTF8(), &st);
+        return st;
+    }
+
+    juce::String bytesAndModeOf (const juce::File& f)
+    {
+        return f.loadFileAsString() + "|" + juce::String ((int) (statusOf (f).st_mode & 07777)) + "|" + juce::String ((int) statusOf (f).st_uid);
+    }
+
+    // Whatever was moved aside in the folder, links and FIFOs included.
+    juce::Array<juce::File> movedAside (const juce::File& folder)
+    {
+        juce::Array<juce::File> found;
+
+        if (auto* dir = ::opendir (folder.getFullPathName().toRawUTF8()))
+        {
+            while (auto* entry = ::readdir (dir))
+                if (juce::String (entry->d_name).startsWith ("state.xml.bad-"))
+                    found.add (folder.getChildFile (entry->d_name));
+
+            ::closedir (dir);
+        }
+
+        return found;
+    }
+}
+
+// What lies at the kept state's name that is not a regular file of the user's own (a link
+// to another user's file or to a valid state elsewhere, a link that leads nowhere, a FIFO,
+// a folder, another user's file) is never opened, read or written through: at a start it
+// is moved aside (once) and the editor starts from the defaults; after a start without the
+// kept state (--defaults) the first write moves it aside and makes a new file of the user's.
+TEST_F (KeptWork, WhatIsNoFileOfTheUsersOwnIsMovedAsideNeverOpenedOrWrittenThrough)
+{
+    enterMode (modeUsrdefHui);
+    edit (3, panel->messageField, 45);
+    restart();
+    const auto good = KeptState::getFile().loadFileAsString();
+
+    // Another user's short text file, and a valid kept state elsewhere.
+    const auto theirs = tempFile ("theirs.txt");
+    theirs.replaceWithText ("another user's 24 bytes\n");
+    const auto validElsewhere = tempFile ("elsewhere-state.xml");
+    validElsewhere.replaceWithText (good);
+
+    if (::geteuid() == 0)
+        ASSERT_EQ (::chown (theirs.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+
+    const auto theirsBefore = bytesAndModeOf (theirs);
+    const auto elsewhereBefore = bytesAndModeOf (validElsewhere);
+    const auto linkTo = [] (const juce::File& target) { return [target] (const juce::File& f) { return ::symlink (target.getFullPathName().toRawUTF8(), f.getFullPathName().toRawUTF8()) == 0; }; };
+
+    struct Row { const char* name; std::function<bool (const juce::File&)> make; const char* what; mode_t type; };
+    const Row rows[] = {
+        { "a link to another user's file", linkTo (theirs), "a symbolic link", S_IFLNK },
+        { "a link to a valid kept state elsewhere", linkTo (validElsewhere), "a symbolic link", S_IFLNK },
+        { "a link that leads nowhere", linkTo (tempFile ("gone").getChildFile ("state.xml")), "a dangling symbolic link", S_IFLNK },
+        { "a FIFO", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; }, "a FIFO", S_IFIFO },
+        { "a folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); }, "a folder", S_IFDIR },
+        { "another user's file", [&good] (const juce::File& f)
+          {
+              return ::geteuid() == 0 && f.replaceWithText (good) && ::chown (f.getFullPathName().toRawUTF8(), 65534, 65534) == 0;
+          }, "a file of another user", S_IFREG },
+    };
+
+    for (auto& row : rows)
+    {
+        for (const bool restoring : { true, false })
+        {
+            SCOPED_TRACE (juce::String (row.name) + (restoring ? ", at a start" : ", after --defaults"));
+            quit();
+            stateFolder.deleteRecursively();
+            ASSERT_TRUE (stateFolder.createDirectory());
+            ::chmod (stateFolder.getFullPathName().toRawUTF8(), 0700);
+            const auto file = KeptState::getFile();
+
+            if (! row.make (file))
+            {
+                ASSERT_NE (::geteuid(), 0u) << "could not make " << row.name;
+                start (false);
+                break;   // needs root to act as another user
+            }
+
+            // A reader held on a FIFO: a write into it would not block the test, and shows.
+            const int reader = (row.type == S_IFIFO) ? ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK) : -1;
+
+            start (restoring);
+            const auto defaults = mapHashes();
+
+            if (restoring)
+            {
+                EXPECT_EQ (session().getMode(), modeMackie);
+                const auto note = panel->getNote();
+                EXPECT_TRUE (note.startsWith ("Your kept edits could not be read (state.xml is " + juce::String (row.what))) << note;
+                ASSERT_EQ (movedAside (stateFolder).size(), 1);
+                EXPECT_TRUE (note.contains (movedAside (stateFolder)[0].getFileName())) << note;
+            }
+
+            // The next change writes a new kept state of the user's own, in place of the name.
+            enterMode (modeUsrdefMcp);
+            edit (66, panel->messageField, 20);
+            EXPECT_TRUE (keeper->writeNow());
+            ASSERT_EQ (movedAside (stateFolder).size(), 1);
+            EXPECT_EQ (statusOf (movedAside (stateFolder)[0]).st_mode & S_IFMT, row.type);   // moved, as it was
+            EXPECT_TRUE (S_ISREG (statusOf (file).st_mode));
+            EXPECT_EQ (statusOf (file).st_uid, ::geteuid());
+            EXPECT_EQ (statusOf (file).st_mode & 07777, (mode_t) 0600);
+            EXPECT_TRUE (KeptState::readFile (file).contents.has_value());
+
+            if (! restoring)
+            {
+                EXPECT_NE (mapHashes(), defaults);
+                const auto note = panel->getNote();
+                EXPECT_TRUE (note.startsWith ("Your kept edits' file state.xml was " + juce::String (row.what))) << note;
+                EXPECT_TRUE (note.contains ("it was moved aside as " + movedAside (stateFolder)[0].getFileName() + " and a new one made")) << note;
+            }
+
+            // Once: the next write finds a file of the user's own there.
+            edit (67, panel->messageField, 21);
+            EXPECT_TRUE (keeper->writeNow());
+            EXPECT_EQ (movedAside (stateFolder).size(), 1);
+
+            // Nothing reached what a link led to, or the FIFO's reader.
+            EXPECT_EQ (bytesAndModeOf (theirs), theirsBefore);
+            EXPECT_EQ (bytesAndModeOf (validElsewhere), elsewhereBefore);
+
+            if (reader >= 0)
+            {
+                char c;
+                EXPECT_LE (::read (reader, &c, 1), 0);
+                ::close (reader);
+            }
+        }
+    }
+}
+
+// The folder of the kept state is the user's own with mode 700: one that others could look
+// into (as an older editor made it), or that its user cannot write, is given mode 700 and the
+// editor says so once; a FIFO in a read-only folder is moved aside there too, and nothing
+// blocks. A folder of another user, or a link in its place, is neither read nor written.
+TEST_F (KeptWork, TheKeptStatesFolderIsTheUsersAloneOrNotUsed)
+{
+    enterMode (modeUsrdefHui);
+    edit (3, panel->messageField, 45);
+    restart();
+    const auto good = KeptState::getFile().loadFileAsString();
+    const auto edited = mapHashes();
+
+    // Others could look into it: the kept work comes back, the folder is made private.
+    quit();
+    ::chmod (stateFolder.getFullPathName().toRawUTF8(), 0755);
+    start (true);
+    EXPECT_EQ (mapHashes(), edited);
+    EXPECT_EQ (statusOf (stateFolder).st_mode & 07777, (mode_t) 0700);
+    EXPECT_EQ (panel->getNote(), "The folder of your kept edits, " + stateFolder.getFullPathName()
+                                 + ", had mode 755 (others could look into it) and is now yours alone (mode 700).");
+
+    restart();
+    EXPECT_EQ (panel->getNote(), "");   // said once
+
+    // Read-only, with a FIFO where the kept state was: moved aside, the defaults, no block.
+    quit();
+    KeptState::getFile().deleteFile();
+    ASSERT_EQ (::mkfifo (KeptState::getFile().getFullPathName().toRawUTF8(), 0600), 0);
+    ::chmod (stateFolder.getFullPathName().toRawUTF8(), 0500);
+    start (true);
+    EXPECT_EQ (statusOf (stateFolder).st_mode & 07777, (mode_t) 0700);
+    EXPECT_EQ (session().getMode(), modeMackie);
+    ASSERT_EQ (movedAside (stateFolder).size(), 1);
+    EXPECT_TRUE (S_ISFIFO (statusOf (movedAside (stateFolder)[0]).st_mode));
+    EXPECT_TRUE (panel->getNote().contains ("state.xml is a FIFO")) << panel->getNote();
+    enterMode (modeUsrdefMcp);
+    EXPECT_TRUE (keeper->writeNow());
+
+    // The same as a user without root's rights, for whom a read-only folder is read-only
+    // (only root can act as another user here): no block, the FIFO moved aside, a new file.
+    if (::geteuid() == 0)
+    {
+        quit();
+        stateFolder.deleteRecursively();
+        ASSERT_TRUE (stateFolder.createDirectory());
+        ASSERT_EQ (::mkfifo (KeptState::getFile().getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_EQ (::chown (KeptState::getFile().getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        ASSERT_EQ (::chown (stateFolder.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        ::chmod (stateFolder.getFullPathName().toRawUTF8(), 0500);
+        ::chmod (stateFolder.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
+        start (false);
+
+        const pid_t child = ::fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            ::alarm (30);   // a block ends the child, and the test fails
+            if (::setgid (65534) != 0 || ::setuid (65534) != 0)
+                ::_exit (10);
+
+            const bool restored = keeper->restore();
+            const bool written = keeper->writeNow();
+            struct stat folder {};
+            ::lstat (stateFolder.getFullPathName().toRawUTF8(), &folder);
+            const bool regular = S_ISREG (statusOf (KeptState::getFile()).st_mode);
+            const auto aside = movedAside (stateFolder);
+            const bool fifoAside = aside.size() == 1 && S_ISFIFO (statusOf (aside[0]).st_mode);
+            ::_exit (! restored && written && (folder.st_mode & 07777) == 0700 && regular && fifoAside ? 0 : 11);
+        }
+
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFEXITED (status)) << "the unprivileged start was stopped by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
+        EXPECT_EQ (WEXITSTATUS (status), 0);
+        KeptState::getFile().deleteFile();
+    }
+
+    // A link in place of the folder: nothing read from it or written into it.
+    quit();
+    const auto real = tempFile ("real-state-folder");
+    ASSERT_TRUE (real.createDirectory());
+    ::chmod (real.getFullPathName().toRawUTF8(), 0700);
+    real.getChildFile ("state.xml").replaceWithText (good);
+    const auto link = tempFile ("linked-state-folder");
+    ASSERT_EQ (::symlink (real.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    KeptState::setFolder (link);
+    start (true);
+    EXPECT_EQ (session().getMode(), modeMackie);
+    EXPECT_TRUE (panel->getNote().startsWith ("Your kept edits are not read or kept: " + link.getFullPathName() + " is a symbolic link")) << panel->getNote();
+    enterMode (modeUsrdefMcp);
+    EXPECT_FALSE (keeper->writeNow());
+    EXPECT_EQ (real.getChildFile ("state.xml").loadFileAsString(), good);
+    EXPECT_EQ (real.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    // Another user's folder (only root can make one here).
+    if (::geteuid() == 0)
+    {
+        quit();
+        KeptState::setFolder (stateFolder);
+        stateFolder.deleteRecursively();
+        ASSERT_TRUE (stateFolder.createDirectory());
+        KeptState::getFile().replaceWithText (good);
+        ASSERT_EQ (::chown (KeptState::getFile().getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        ASSERT_EQ (::chown (stateFolder.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        const auto folderMode = statusOf (stateFolder).st_mode;
+        start (true);
+        EXPECT_EQ (session().getMode(), modeMackie);
+        EXPECT_TRUE (panel->getNote().contains ("belongs to another user (uid 65534)")) << panel->getNote();
+        enterMode (modeUsrdefMcp);
+        EXPECT_FALSE (keeper->writeNow());
+        EXPECT_EQ (KeptState::getFile().loadFileAsString(), good);
+        EXPECT_EQ (statusOf (stateFolder).st_mode, folderMode);   // not theirs to change
+        EXPECT_EQ (stateFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    }
+
+    KeptState::setFolder (stateFolder);
+}
+#endif
 
 TEST_F (KeptWork, AFolderThatCannotBeWrittenLeavesTheKeptStateAndSaysSoOnce)
 {

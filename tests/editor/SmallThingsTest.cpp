@@ -66,7 +66,7 @@ TEST_F (SmallThings, ConnectWithoutAUnitSaysSo)
 
 TEST_F (SmallThings, CommandTextFitsWithoutBeingSqueezed)
 {
-    for (auto* b : { &panel->firmwareButton, &panel->connectButton, &panel->sendButton, &panel->loadButton, &panel->saveButton })
+    for (auto* b : std::initializer_list<CommandButton*> { &panel->firmwareButton, &panel->connectButton, &panel->sendButton, &panel->loadButton, &panel->saveButton })
     {
         SCOPED_TRACE (b->getButtonText());
         const auto font = b->getFittingFont();
@@ -106,7 +106,8 @@ TEST_F (SmallThings, ArrowKeysMoveTheSelectionAsTheUnitReads)
     auto selected = [this] { auto* b = panel->find_selected_control(); return b != nullptr ? b->getId() : 0; };
     auto key = [this] (int code) { panel->keyPressed (juce::KeyPress (code)); };
 
-    EXPECT_FALSE (panel->keyPressed (juce::KeyPress (juce::KeyPress::rightKey))); // nothing selected yet
+    EXPECT_TRUE (panel->keyPressed (juce::KeyPress (juce::KeyPress::rightKey))); // nothing selected: the first control
+    EXPECT_EQ (selected(), 65);
 
     click (17);                                  // strip 1 mute
     key (juce::KeyPress::rightKey);
