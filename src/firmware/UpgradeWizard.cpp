@@ -12,16 +12,10 @@ namespace orvex
 {
     namespace
     {
-        bool forceModel = false;
-        bool acquisitionRunning = false;
-
         const char* const wizardTitle = "Firmware Upgrade";
         const char* const closesAfterWrite = " - the wizard closes when the write ends";
     }
 
-    bool isForceModel()                { return forceModel; }
-    void setForceModel (bool force)    { forceModel = force; }
-    bool isAcquisitionRunning()        { return acquisitionRunning; }
     juce::String getMakerWebAddress()  { return ProductInfo::makerWebAddress; }
 
     juce::URL getCatalogueFirmwareUrl (const juce::ValueTree& catalogue, int index)
@@ -412,7 +406,7 @@ namespace orvex
         auto& handler = getOrCreateLink();
 
         acquisitionRunning = true;
-        const struct Done { ~Done() { acquisitionRunning = false; } } done;
+        const struct Done { bool& running; ~Done() { running = false; } } done { acquisitionRunning };
 
         if (serverMode && ! acquireFromServer())
             return;

@@ -58,8 +58,13 @@ namespace orvex
         void stepClicked (int step);
 
         // Hidden keys: T forces the caller's model, M switches between server and file.
+        // A wizard starts without T.
         void toggleForceModel();
         void toggleServerMode();
+        bool isForceModel() const noexcept             { return forceModel; }
+
+        // Whether a firmware acquisition (a download or a file's reading) runs.
+        bool isAcquisitionRunning() const noexcept     { return acquisitionRunning; }
 
         // Called whenever what a view shows may have changed.
         std::function<void()> onChange;
@@ -126,16 +131,12 @@ namespace orvex
         juce::String statusText { "Upgrade Progress" };
         int runningHandlers = 0;
         bool writing = false;
+        bool forceModel = false;
+        bool acquisitionRunning = false;
         std::function<void()> pendingClose;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpgradeWizard)
     };
-
-    // Process-wide state of the upgrader: the T key's forced model (reset each time the
-    // wizard opens) and whether a firmware acquisition runs.
-    bool isForceModel();
-    void setForceModel (bool force);
-    bool isAcquisitionRunning();
 
     // The maker's web address shown in the manual-mode instruction.
     juce::String getMakerWebAddress();

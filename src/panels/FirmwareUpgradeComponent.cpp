@@ -277,7 +277,6 @@ namespace orvex
 
     int runFirmwareUpgradeWizard (ModelId callerModel, juce::Component* centreAround, bool showWarning, bool serverMode)
     {
-        setForceModel (false);
         setThrottleOperatingSystem ((int) juce::SystemStats::getOperatingSystemType());
 
        #if JUCE_MAC

@@ -96,6 +96,6 @@ inline double pressLoadFirmwareAndCheck (ScriptedDialogs& dialogs, const juce::S
 
     // No temporary file is left behind.
     EXPECT_FALSE (wizard.getFirmwareFileRef().existsAsFile());
-    EXPECT_FALSE (orvex::isAcquisitionRunning());
+    EXPECT_FALSE (wizard.getWizard().isAcquisitionRunning());
     return elapsed;
 }

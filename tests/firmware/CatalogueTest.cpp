@@ -359,7 +359,7 @@ TEST_F (Acquisition, DownloadsTheChosenVersionIntoTheLink)
     EXPECT_TRUE (wizard.getFirmwareFileRef().getFileName().startsWith ("temp_"));
     EXPECT_FALSE (wizard.getFirmwareFileRef().exists());
     EXPECT_EQ (dialogs->last()->title, "Firmware Version");
-    EXPECT_FALSE (isAcquisitionRunning());
+    EXPECT_FALSE (wizard.getWizard().isAcquisitionRunning());
 }
 
 TEST_F (Acquisition, AFailedDownloadIsReported)
@@ -530,7 +530,7 @@ TEST_F (Acquisition, ASecondClickDuringADownloadDoesNothing)
     bool clickedDuringDownload = false;
     juce::Timer::callAfterDelay (80, [&]
     {
-        clickedDuringDownload = isAcquisitionRunning();
+        clickedDuringDownload = wizard.getWizard().isAcquisitionRunning();
         wizard.getStepButton (3).triggerClick();
         // The other steps take no clicks while one runs either.
         wizard.getStepButton (0).setEnabled (true);

@@ -25,17 +25,6 @@ namespace
 class Wizard : public Upgrade
 {
 protected:
-    void SetUp() override
-    {
-        setForceModel (false);
-        Upgrade::SetUp();
-    }
-
-    void TearDown() override
-    {
-        Upgrade::TearDown();
-        setForceModel (false);
-    }
 
     // The step buttons that take clicks, as "CEALU" with a dash for each that does not.
     juce::String buttons() const
@@ -152,7 +141,6 @@ TEST_F (Wizard, ButtonStatesAndTextsAfterEachEvent)
     {
         SCOPED_TRACE (row.event);
         startAfresh();
-        setForceModel (false);
         row.run();
 
         EXPECT_EQ (wizard->getCurrentStep(), row.step);
@@ -277,7 +265,7 @@ TEST_F (Wizard, TheTAndMKeys)
             wizard->toggleServerMode();
 
         EXPECT_EQ (wizard->getTitle(), row.title);
-        EXPECT_EQ (isForceModel(), row.force);
+        EXPECT_EQ (wizard->isForceModel(), row.force);
         EXPECT_EQ (wizard->isServerMode(), row.server);
     }
 
@@ -425,11 +413,11 @@ TEST_F (Wizard, TheWindowAnswersAKeyWithinTwoFramesWhileTheImageIsWritten)
                 {
                     if (keys->stop)
                         return;
-                    const bool before = isForceModel();
+                    const bool before = wizard->isForceModel();
                     wizard->toggleForceModel();
                     const auto took = juce::Time::getMillisecondCounterHiRes() - pressed;
                     const std::lock_guard<std::mutex> l (keys->lock);
-                    if (isForceModel() != before)
+                    if (wizard->isForceModel() != before)
                         keys->latencies.push_back (took);
                 });
             }

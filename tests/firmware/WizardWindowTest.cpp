@@ -24,7 +24,6 @@ protected:
     void SetUp() override
     {
         FolderTest::SetUp();
-        setForceModel (false);
         unit = std::make_unique<VirtualZantorUnit> (bus, 156);
         MidiPorts::set (std::make_unique<CombinedMidiPorts> (std::make_unique<VirtualMidiBus>(), bus));
         wizard = std::make_unique<FirmwareUpgradeComponent> (156, false);
@@ -201,7 +200,7 @@ TEST_F (WizardWindow, KeysReachTheWizard)
     window.setContentNonOwned (wizard.get(), true);
 
     wizard->keyPressed (juce::KeyPress ('t'));
-    EXPECT_TRUE (isForceModel());
+    EXPECT_TRUE (wizard->getWizard().isForceModel());
     EXPECT_EQ (window.getName(), "Firmware Upgrade. [M]");   // opened in manual mode
     wizard->keyPressed (juce::KeyPress ('M'));
     EXPECT_TRUE (wizard->isServerMode());
@@ -224,10 +223,11 @@ TEST_F (WizardWindow, KeysReachTheWizard)
 
 TEST_F (WizardWindow, LaunchingWarnsFirstAndResetsT)
 {
-    setForceModel (true);
+    // T belongs to the wizard it was pressed in: the next one starts without it.
+    wizard->keyPressed (juce::KeyPress ('t'));
+    ASSERT_TRUE (wizard->getWizard().isForceModel());
     dialogs->okCancelAnswer = false;
     EXPECT_EQ (runFirmwareUpgradeWizard (161, nullptr, true, true), 0);
-    EXPECT_FALSE (isForceModel());
     EXPECT_EQ (dialogs->last()->kind, "ok-cancel");
     EXPECT_EQ (dialogs->last()->title, "Firmware Upgrader about to start");
     EXPECT_TRUE (dialogs->last()->message.startsWith ("\n* IMPORTANT WARNING! *\n\nFAILURE TO FOLLOW"));
@@ -242,6 +242,7 @@ TEST_F (WizardWindow, LaunchingWarnsFirstAndResetsT)
         auto& w = dynamic_cast<FirmwareUpgradeComponent&> (content);
         seen = w.getModel();
         serverMode = w.isServerMode();
+        EXPECT_FALSE (w.getWizard().isForceModel());
         return 5;
     };
 
