@@ -1,6 +1,12 @@
 // A mapping file from anywhere: read as "Load File" reads it, the caption and the short
 // fields of every control on every jog page, the transfer's bytes, save, read again: the second read
 // must give the same map.
+//
+// The bytes are read as "Load File" reads them once they are in memory, and the text "Save
+// File" writes is made in memory: no file is written or read per input (the files
+// themselves have their own tests). The heaviest files within the limits are not in the
+// corpus but in tests/fuzz/regressions/ (replayed once each by ./dev.sh fuzz) and in the
+// parse benchmark.
 
 #include "FuzzSupport.h"
 
@@ -13,10 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     fuzz::setUp();
 
-    auto file = fuzz::scratch().getChildFile ("input.layra");
-    file.replaceWithData (data, size);
-
-    const auto reading = MapFile::read (file);
+    const auto reading = MapFile::parse (data, size);
 
     if (! reading.map.has_value())
         return 0;
@@ -80,11 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
     }
 
-    auto saved = fuzz::scratch().getChildFile ("saved.layra");
-    if (MapFile::write (map, saved).failed())
-        __builtin_trap();
-
-    const auto again = MapFile::read (saved);
+    const auto saved = MapFile::toText (map);
+    const auto again = MapFile::parse (saved.toRawUTF8(), saved.getNumBytesAsUTF8());
 
     // The same controls and name (the rotations the encoders remember are not part of a
     // file), and the same bytes for the unit.
