@@ -13,6 +13,7 @@
 #include "wire/MappingTransfer.h"
 
 #include <cerrno>
+#include <array>
 #include <cstring>
 #include <map>
 
@@ -292,9 +293,20 @@ namespace
         // The protocol is the one the transfer's header carries: the mode's.
         io.out << "map: " << forTerminal (map.name) << " (mode " << modeKey (mode)
                << ", protocol " << protocolName (protocolOfMode (mode)) << ")\n";
+        // The caption column is as wide as its longest caption, so that the messages line up.
+        std::array<juce::String, numControls> captions;
+        int captionWidth = 10;
+
+        for (auto& control : map.records())
+        {
+            auto& caption = captions[(size_t) (control.id - firstControlId)];
+            caption = "\"" + captionOf (map, transfer, control.id) + "\"";
+            captionWidth = juce::jmax (captionWidth, caption.length());
+        }
+
         io.out << column ("id", 3) << column ("kind", 12) << column ("place", 22) << column ("type", 5)
                << column ("chan", 4) << column ("value", 5) << column ("value1", 6) << column ("value2", 6)
-               << column ("velo", 4) << column ("caption", 10) << "message\n";
+               << column ("velo", 4) << column ("caption", captionWidth) << "message\n";
 
         for (auto& control : map.records())
         {
@@ -308,7 +320,7 @@ namespace
                    << column (juce::String (control.value1), 6)
                    << column (juce::String (control.value2), 6)
                    << column (juce::String (control.velo), 4)
-                   << column ("\"" + captionOf (map, transfer, id) + "\"", 10)
+                   << column (captions[(size_t) (id - firstControlId)], captionWidth)
                    << MapSheet::wordsOf (map, transfer, id) << "\n";
         }
 

@@ -104,8 +104,9 @@ TEST_F (MappingFile, LoadingAMapReplacesTheMapOfItsModeAndMakesItCurrent)
     EXPECT_EQ (session().getMode(), modeLogic);
     EXPECT_EQ (&map(), &session().getMaps()[modeLogic]);
     EXPECT_EQ (map().name, "Test");
-    EXPECT_EQ (control (1).value, 40);
-    EXPECT_EQ (control (1).chan, 2);
+    // Logic Pro is a fixed mode: the file's numbers for control 1 (note 40 on channel 2) are
+    // not what the unit sends, so the map holds the mode's own record (and says so).
+    EXPECT_EQ (control (1), defaultMap (modeLogic)[1]);
 
     // The controls the file lacks have the mode's default records (they used to be left
     // out of the map).
@@ -274,12 +275,13 @@ TEST_F (MappingFile, AMapWithoutModeIsLoadedAsTheMackieMap)
     EXPECT_EQ (session().getMode(), modeMackie);
     EXPECT_EQ (map().mode, modeMackie);
     EXPECT_EQ (&map(), &session().getMaps()[modeMackie]);
-    EXPECT_EQ (control (1).value, 5);
+    EXPECT_EQ (map().name, "Mine");
+    EXPECT_EQ (control (1), defaultMap (modeMackie)[1]);   // a fixed mode's own record
 
     // It stays reachable as the mackie map, and is saved as one.
     session().setMode (modeLogic);
     session().setMode (modeMackie);
-    EXPECT_EQ (control (1).value, 5);
+    EXPECT_EQ (map().name, "Mine");
     auto saved = tempFile ("saved.layra");
     ASSERT_TRUE (session().save (saved).wasOk());
     EXPECT_TRUE (saved.loadFileAsString().contains ("<map mode=\"mackie\" name=\"Mine\" protocol=\"0\">"));

@@ -16,9 +16,22 @@ namespace
 
         for (int id = 1; id <= 89; ++id)
         {
+            // Only User Define (MCP) takes any numbers; the other modes' controls hold their
+            // defaults' records (a fixed mode's own, a User Define (HUI) function), as
+            // anything else is read as those.
+            ControlMode m = modeMackie;
+            isModeKey (mode, m);
+            const bool fixed = m != modeUsrdefMcp;
+            const auto& standard = defaultMap (m)[id];
             juce::String c;
-            c << "<control id=\"" << id << "\" kind=\"" << kindName (controlKind (id))
-              << "\" type=\"cc\" chan=\"2\" value=\"20\" value1=\"1\" value2=\"1\" velo=\"64\"/>";
+
+            if (fixed)
+                c << "<control id=\"" << id << "\" kind=\"" << kindName (controlKind (id)) << "\" type=\"" << typeName (standard.type)
+                  << "\" chan=\"" << standard.chan << "\" value=\"" << standard.value << "\" value1=\"" << standard.value1
+                  << "\" value2=\"" << standard.value2 << "\" velo=\"" << standard.velo << "\"/>";
+            else
+                c << "<control id=\"" << id << "\" kind=\"" << kindName (controlKind (id))
+                  << "\" type=\"cc\" chan=\"2\" value=\"20\" value1=\"1\" value2=\"1\" velo=\"64\"/>";
 
             if (edit)
                 edit (c, id);
@@ -125,15 +138,28 @@ TEST_F (MappingRead, NumbersThatAreNotCleanSettleOnceForMapCaptionsSavedFileAndT
             auto plain = load ("plain.layra", fullMap (f.mode, [&] (juce::String& c, int id) { if (id == f.id) c = withAttribute (c, f.name, juce::String (settled)); }));
 
             EXPECT_EQ (odd.everything(), plain.everything());
-            EXPECT_TRUE (plain.findings.isEmpty()) << plain.findings.joinIntoString ("\n");
-            EXPECT_EQ (odd.findings.size(), row.finding ? 1 : 0) << odd.findings.joinIntoString ("\n");
 
-            if (row.finding && odd.findings.size() == 1)
+            // The number's finding; in User Define (HUI) also the one of a zone and port that
+            // are no function of the control (the settled number read as the default pair),
+            // which the plain file gets alike.
+            const bool hui = juce::String (f.mode) == "usrdef-hui";
+
+            if (! hui)
+                EXPECT_TRUE (plain.findings.isEmpty()) << plain.findings.joinIntoString ("\n");
+
+            EXPECT_EQ (odd.findings.size(), (row.finding ? 1 : 0) + plain.findings.size()) << odd.findings.joinIntoString ("\n");
+
+            for (auto& finding : plain.findings)
+                EXPECT_TRUE (finding.startsWith ("control " + juce::String (f.id) + ": value1 ") && odd.findings.contains (finding)) << finding;
+
+            if (row.finding && ! odd.findings.isEmpty())
                 EXPECT_TRUE (odd.findings[0].startsWith ("control " + juce::String (f.id) + ": " + f.name)) << odd.findings[0];
 
-            // What the unit receives for the control.
+            // What the unit receives for the control: the settled number (a HUI pair as the
+            // plain file's).
             const auto& record = odd.transfer.records[(size_t) (slotOf (f.id) - 1)];
-            const int expected = juce::String (f.name) == "chan" ? (0xB0 | (settled - 1)) : settled;
+            const int expected = hui ? (int) plain.transfer.records[(size_t) (slotOf (f.id) - 1)][(size_t) f.recordByte]
+                                     : juce::String (f.name) == "chan" ? (0xB0 | (settled - 1)) : settled;
             EXPECT_EQ ((int) record[(size_t) f.recordByte], expected);
 
             for (auto& r : odd.transfer.records)
@@ -148,7 +174,8 @@ TEST_F (MappingRead, NumbersThatAreNotCleanSettleOnceForMapCaptionsSavedFileAndT
         if (id == 3) c = withAttribute (c, "value", "200abc");
         if (id == 4) c = withAttribute (c, "velo", "300");
     }));
-    EXPECT_EQ (odd.findings, juce::StringArray ({ "control 3: value '200abc' is not a number", "control 4: velo 300 outside 0..127" }));
+    EXPECT_EQ (odd.findings, juce::StringArray ({ "control 3: value '200abc' is not a number, read as 127", "control 4: velo 300 outside 0..127" }))
+        << odd.findings.joinIntoString ("\n");
 }
 
 // check and the load read a file the same way: what check reports is what the load
@@ -204,7 +231,7 @@ TEST_F (MappingRead, CheckReportsWhatTheLoadMakesOfTheFile)
         auto loaded = load ("case.layra", c.content);
         auto reference = load ("reference.layra", c.sameAs);
 
-        EXPECT_EQ (loaded.findings, c.findings);
+        EXPECT_EQ (loaded.findings, c.findings) << loaded.findings.joinIntoString ("\n");
         EXPECT_EQ (loaded.everything(), reference.everything());
 
         // layra-cli check prints the same findings.
@@ -215,7 +242,7 @@ TEST_F (MappingRead, CheckReportsWhatTheLoadMakesOfTheFile)
         EXPECT_EQ (runLayraCli ({ "check", file.getFullPathName() }, out, err), 1);
         juce::StringArray lines;
         lines.addLines (out.toString().trim());
-        EXPECT_EQ (lines, c.findings);
+        EXPECT_EQ (lines, c.findings) << lines.joinIntoString ("\n");
     }
 
     // A document element in another case is no map, for check as for the load.

@@ -260,7 +260,8 @@ TEST_F (KeptWork, EveryModeComesBackAsSavedAndAsTheUnitGetsIt)
 // The kept file and the shared settings file, byte for byte as the program has always
 // written them: a map opened from a file, its first knob given the next message, the
 // extender view, quit. (The golden files were written by the editor before its maps became
-// a value of the session; the kept file names the map's file where it says @MAP@.)
+// a value of the session, with the recent file the load adds; the kept file names the map's
+// file where it says @MAP@.)
 TEST_F (KeptWork, TheKeptFileAndTheSettingsFileAreWrittenByteForByteAsBefore)
 {
     const auto data = juce::File (LAYRA_TEST_DATA_DIR).getChildFile ("kept");
@@ -829,7 +830,7 @@ TEST_F (KeptWork, AKeptMapWithFindingsComesBackAsALoadReadsItAndSaysSo)
         ASSERT_TRUE (PrivateFolder::prepare (stateFolder).result.wasOk());
         KeptState::getFile().replaceWithText (variant.content);
 
-        restart();
+        start (true);
         EXPECT_EQ (session().getMode(), modeUsrdefHui);
         EXPECT_TRUE (asideFiles().isEmpty());
         EXPECT_EQ (panel->getNote(), variant.note);

@@ -316,8 +316,15 @@ TEST_F (SessionFields, UsrdefHuiPairsFollowTheFields)
     EXPECT_EQ (field (Field::message).selected, 0);
 }
 
-TEST_F (SessionFields, UsrdefHuiPortOutsideTheListShowsNothing)
+// A port byte that names no port of the control's zone (no 0x40 bit) is no function of
+// the control: the map reads it as its default, which the fields show and the unit gets.
+TEST_F (SessionFields, UsrdefHuiPortOutsideTheListReadsAsTheDefault)
 {
+    enterMode (modeUsrdefHui);
+    select (2);
+    const auto standard = text (Field::channel);
+    ASSERT_NE (standard, "");
+
     auto controls = defaultHuiFileControls();
     controls[1].value2 = 0x30;
     auto file = tempFile ("port.layra");
@@ -325,8 +332,8 @@ TEST_F (SessionFields, UsrdefHuiPortOutsideTheListShowsNothing)
     loadFile (file);
     ASSERT_EQ (session().getMode(), modeUsrdefHui);
     select (2);
-    EXPECT_EQ (field (Field::channel).selected, -1);
-    EXPECT_EQ (text (Field::channel), "");
+    EXPECT_EQ (record (2), defaultMap (modeUsrdefHui)[2]);
+    EXPECT_EQ (text (Field::channel), standard);
 }
 
 TEST_F (SessionFields, UsrdefHuiFaderAndKnobChoices)

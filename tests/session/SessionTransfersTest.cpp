@@ -189,9 +189,9 @@ TEST_F (SessionJogPages, TheHuiJogShowsTheFixedRecordTheUnitGets)
         EXPECT_EQ (caption (id), id == 73 ? "Tape Back" : "Tape Fwd");
     }
 
-    // The attributes stay as the file has them.
-    EXPECT_EQ (record (73).value2, 64);
-    EXPECT_EQ (record (74).value1, 20);
+    // The map holds the fixed jog records too (the file's numbers are reported as findings).
+    EXPECT_EQ (record (73), defaultMap (modeUsrdefHui)[73]);
+    EXPECT_EQ (record (74), defaultMap (modeUsrdefHui)[74]);
     expectSent (modeUsrdefHui, Expected::defaultRecords (modeUsrdefHui));
 }
 
@@ -254,8 +254,8 @@ TEST_F (SessionEditedTransfer, UsrdefHuiEditedInTheFields)
 TEST_F (SessionEditedTransfer, ProToolsMapEditedInAFile)
 {
     // Pro Tools cannot be edited in the fields, and a file can carry any values: the map
-    // keeps them and saves them again, but the unit gets Pro Tools' own records (a file's
-    // numbers used to reach it).
+    // reads as Pro Tools' own records, which the unit gets (a file's numbers used to reach
+    // it, while the captions said the defaults), and saves them so.
     enterMode (modeProTools);
     auto file = savedFile ("pt.layra");
 
@@ -278,11 +278,8 @@ TEST_F (SessionEditedTransfer, ProToolsMapEditedInAFile)
 
     load (file);
     ASSERT_EQ (session().getMode(), modeProTools);
-    EXPECT_EQ (record (3).value1, 20);
-    EXPECT_EQ (record (3).value2, 0x45);
-    EXPECT_EQ (record (66).value2, 0x13);
-    EXPECT_EQ (record (78).value, 10);
-    EXPECT_EQ (record (85).value, 17);
+    for (const int id : { 3, 66, 78, 79, 85 })
+        EXPECT_EQ (record (id), defaultMap (modeProTools)[id]) << id;
     const auto again = MapFile::read (savedFile ("again.layra"));
     ASSERT_TRUE (again.map.has_value());
     EXPECT_EQ (*again.map, map());
@@ -448,12 +445,12 @@ TEST_F (SessionUndo, ResetAndLoadAreOneStepEach)
     session().undo();                   // the R before it
     EXPECT_TRUE (wire() == wireEdited) << firstDifference (wire(), wireEdited);
 
-    // In a mode whose fields cannot be edited, R and a load are steps all the same (they
-    // change the map; the unit gets Pro Tools' own records either way).
+    // In a mode whose fields cannot be edited a load is a step all the same (it changes the
+    // map's name; the unit gets Pro Tools' own records either way).
     enterMode (modeProTools);
     const auto proTools = map();
     const auto other = savedFile ("pt.layra");
-    other.replaceWithText (other.loadFileAsString().replace ("value1=\"", "value1=\"1"));
+    other.replaceWithText (other.loadFileAsString().replace ("value1=\"", "value1=\"1").replace ("name=\"", "name=\"Mine "));
     load (other);
     ASSERT_FALSE (map() == proTools);
     EXPECT_TRUE (wire() == golden (modeProTools, Expected::defaultRecords (modeProTools)));
@@ -461,10 +458,11 @@ TEST_F (SessionUndo, ResetAndLoadAreOneStepEach)
     EXPECT_EQ (map(), proTools);
     session().redo();
     ASSERT_FALSE (map() == proTools);
+    // R keeps the map's name, and a fixed mode's map holds the mode's own records already:
+    // the map stays as loaded.
+    const auto loaded = map();
     session().reset();
-    EXPECT_EQ (map(), proTools);
-    session().undo();
-    EXPECT_FALSE (map() == proTools);
+    EXPECT_EQ (map(), loaded);
 
     // A file that does not load is no step.
     const auto steps = session().getHistory().getNumSteps (modeProTools);
@@ -534,7 +532,7 @@ TEST_F (SessionLearn, ATouchedControlIsSelectedAndTheMapStaysAsItWas)
 
     outcome = touch (juce::MidiMessage::controllerEvent (1, 7, 1));
     EXPECT_FALSE (outcome.selected);
-    EXPECT_EQ (outcome.note, "Not mapped: CC 7, channel 1");
+    EXPECT_EQ (outcome.note, "Not mapped: CC 7, channel 1, value 1");
     EXPECT_EQ (session().getSelectedId(), 78);                                       // the selection stays
 
     EXPECT_EQ (map(), mapBefore);
@@ -553,7 +551,7 @@ TEST_F (SessionLearn, TheExtenderViewFindsOnlyWhatItShows)
     const auto outcome = touch (juce::MidiMessage::noteOn (1, 94, (juce::uint8) 127)); // play: the control section is not shown
     EXPECT_FALSE (outcome.selected);
     EXPECT_EQ (session().getSelectedId(), -1);
-    EXPECT_EQ (outcome.note, "Not mapped: Note 94, channel 1");
+    EXPECT_EQ (outcome.note, "Not mapped: Note 94 (A#(6)), channel 1, velocity 127");
     session().setView (false);
 }
 
@@ -646,5 +644,5 @@ TEST_F (SessionLearn, AMessageOfTwoControlsSelectsTheFirstAndSaysSo)
 
     const auto outcome = touch (juce::MidiMessage::noteOn (1, 16, (juce::uint8) 127));
     EXPECT_EQ (session().getSelectedId(), 17);
-    EXPECT_EQ (outcome.note, "Note 16, channel 1: another control sends the same message (strip 1 solo)");
+    EXPECT_EQ (outcome.note, "Note 16 (E(0)), channel 1, velocity 127: another control sends the same message (strip 1 solo)");
 }

@@ -95,14 +95,14 @@ TEST_F (Learn, EveryKindOfControlInEveryMode)
 TEST_F (Learn, IncomingMessagesAreSaidInWords)
 {
     const std::pair<juce::MidiMessage, const char*> rows[] = {
-        { juce::MidiMessage::noteOn (1, 16, (juce::uint8) 127), "Note 16, channel 1" },
-        { juce::MidiMessage::noteOff (3, 16), "Note 16, channel 3" },
-        { juce::MidiMessage::controllerEvent (2, 47, 1), "CC 47, channel 2" },
+        { juce::MidiMessage::noteOn (1, 16, (juce::uint8) 127), "Note 16 (E(0)), channel 1, velocity 127" },
+        { juce::MidiMessage::noteOff (3, 16), "Note off 16 (E(0)), channel 3" },
+        { juce::MidiMessage::controllerEvent (2, 47, 1), "CC 47, channel 2, value 1" },
         { juce::MidiMessage::programChange (1, 5), "Program change 5, channel 1" },
-        { juce::MidiMessage::aftertouchChange (1, 22, 9), "Aftertouch, note 22, channel 1" },
+        { juce::MidiMessage::aftertouchChange (1, 22, 9), "Aftertouch, note 22 (A#(0)), channel 1, value 9" },
         { juce::MidiMessage::channelPressureChange (16, 100), "Channel pressure 100, channel 16" },
-        { juce::MidiMessage::pitchWheel (9, 0), "Pitch bend, channel 9" },
-        { juce::MidiMessage::midiClock(), "System message 248" },
+        { juce::MidiMessage::pitchWheel (9, 0), "Pitch bend, channel 9, value 0" },
+        { juce::MidiMessage::midiClock(), "System message F8" },
     };
 
     for (auto& [message, text] : rows)
@@ -120,9 +120,9 @@ TEST_F (Learn, IncomingMessagesAreSaidInWords)
 
 TEST_F (Learn, MessagesAreNamedAsAUserReadsThem)
 {
-    EXPECT_EQ (describeControlMessage (defaultMap (modeMackie), 17), "Note 16, channel 1");
+    EXPECT_EQ (describeControlMessage (defaultMap (modeMackie), 17), "Note 16 (E(0)), channel 1, velocity 127");
     EXPECT_EQ (describeControlMessage (defaultMap (modeMackie), 78), "Pitch bend, channel 2");
-    EXPECT_EQ (ControlMessages::describe (juce::MidiMessage::controllerEvent (1, 7, 1)), "CC 7, channel 1");
+    EXPECT_EQ (ControlMessages::describe (juce::MidiMessage::controllerEvent (1, 7, 1)), "CC 7, channel 1, value 1");
     EXPECT_EQ (describeControlMessage (defaultMap (modeProTools), 17), "HUI zone 0, port 2");
 
     // Read from what the unit gets: an edited User Define (MCP) key says its new note, a
@@ -130,8 +130,8 @@ TEST_F (Learn, MessagesAreNamedAsAUserReadsThem)
     auto usrdef = defaultMap (modeUsrdefMcp);
     usrdef[17].value = 40;
     usrdef[17].chan = 3;
-    EXPECT_EQ (describeControlMessage (usrdef, 17), "Note 40, channel 3");
+    EXPECT_EQ (describeControlMessage (usrdef, 17), "Note 40 (E(2)), channel 3, velocity 127");
     auto mackie = defaultMap (modeMackie);
     mackie[17].value = 40;
-    EXPECT_EQ (describeControlMessage (mackie, 17), "Note 16, channel 1");
+    EXPECT_EQ (describeControlMessage (mackie, 17), "Note 16 (E(0)), channel 1, velocity 127");
 }
