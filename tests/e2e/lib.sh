@@ -240,26 +240,43 @@ choose_ok() {
     wait_gone "$1" 50 || fail "the '$1' chooser stayed open"
 }
 
-# A list a selector or field opens is a window of its own, named "menu": waits until it is
-# shown at its size (prints its id) or until none is shown.
-wait_menu() { wait_window '^menu$' "${1:-50}"; }
-wait_menu_gone() { wait_gone '^menu$' "${1:-50}"; }
+# A list a selector or field opens is drawn inside the editor's window, over the panel: it
+# shows as the thousands of pixels it covers (a focus ring or a hover, a few hundred).
+LIST_PIXELS=${LIST_PIXELS:-4000}
 
-# Opens the list of a selector or field at a named place with a click; prints the list's
-# window once it is shown and stays shown. On a busy machine the toolkit can take such a
-# click as a press held past a quarter of a second, or see the editor's frame configured
-# just as the list opens, and close the list at once: it is then opened again (at most
-# three clicks, each such one noted).
+# Opens the list of a selector or field at a named place with a click, once the window's
+# picture holds still; returns once the list is shown and stays shown. On a busy machine
+# the toolkit can take such a click as a press held past a quarter of a second and close
+# the list at once: it is then opened again (at most three clicks, each such one noted).
 open_list() {
-    local win="$1" place="$2" menu attempt
+    local win="$1" place="$2" attempt rc
+    LIST_WINDOW=$win
     for attempt in 1 2 3; do
+        point_at "$win" rest
+        wait_still "$win" list-rest || fail "the editor's picture did not hold still before the list at '$place'"
         click_at "$win" "$place"
-        if menu=$(wait_menu 50) && still_shown "$menu"; then
-            echo "$menu"
+        rc=0
+        wait_list_stays "$win" list-rest "$LIST_PIXELS" || rc=$?
+        if [ "$rc" = 0 ]; then
+            cp "$WORK/list-now.png" "$WORK/list-open.png"
             return 0
         fi
-        echo "-- the list at '$place' closed as it opened (click $attempt)" >&2
-        wait_menu_gone 50 || true
+        echo "-- the list at '$place' $([ "$rc" = 1 ] && echo "did not open" || echo "closed as it opened") (click $attempt)" >&2
+        wait_no_list "$win" list-rest "$LIST_PIXELS" || true
+    done
+    return 1
+}
+
+# Waits until the list open_list opened has gone: the window's picture holds still and
+# differs from the one with the list by what the list covered (whatever the pick changed
+# besides).
+wait_menu_gone() {
+    local tries="${1:-50}"
+    for _ in $(seq 1 "$tries"); do
+        if wait_still "$LIST_WINDOW" list-after 10 && [ "$(pixels_changed list-open list-after)" -ge "$LIST_PIXELS" ]; then
+            return 0
+        fi
+        sleep 0.1
     done
     return 1
 }
