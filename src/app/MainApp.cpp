@@ -285,8 +285,10 @@ void MainApp::MainWindow::placeOnScreen()
 void MainApp::MainWindow::focusGained (FocusChangeType)
 {
     // The window passes the keyboard focus on to the editor panel, so that the panel's
-    // keys work at once.
-    if (auto* content = getContentComponent())
+    // keys work at once: where they were last inside it (as after a file chooser).
+    if (auto* panel = dynamic_cast<ContentComponent*> (getContentComponent()))
+        panel->restore_focus();
+    else if (auto* content = getContentComponent())
         content->grabKeyboardFocus();
 }
 

@@ -37,6 +37,11 @@ public:
     void resized() override;
     void paintOverChildren (juce::Graphics&) override;
     void globalFocusChanged (juce::Component*) override;
+
+    // The window got the keys back (a dialog or another program closed) without the focus
+    // of a component of its own: they go where they were last inside the panel (the
+    // button that opened the dialog, a field, the picture), else to the picture.
+    void restore_focus();
     bool keyPressed (const juce::KeyPress&) override;
 
     void buttonClicked (juce::Button*) override;
@@ -169,6 +174,7 @@ private:
     std::array<juce::Component*, 12> focus_order();
     void hand_keys_back (juce::Component& list);
     juce::Component::SafePointer<juce::Component> keysBackFrom;
+    juce::Component::SafePointer<juce::Component> lastFocused;
     double keysBackUntil = 0.0;
 
     juce::File lastMappingFolder;

@@ -125,8 +125,19 @@ void ContentComponent::globalFocusChanged (juce::Component* focused)
         keysBackFrom = nullptr;
     }
 
+    if (focused != nullptr && (focused == this || isParentOf (focused)))
+        lastFocused = focused;
+
     // The ring follows the focus from one child to the next.
     repaint();
+}
+
+void ContentComponent::restore_focus()
+{
+    if (auto* c = lastFocused.getComponent(); c != nullptr && c != this && c->isShowing() && c->isEnabled() && c->getWantsKeyboardFocus())
+        c->grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
 }
 
 MappableButton* ContentComponent::first_control() const

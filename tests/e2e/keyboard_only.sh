@@ -43,7 +43,7 @@ type_into_chooser() {
     [ "$(xdotool getwindowfocus)" = "$dlg" ] || fail "the '$title' dialog has not got the keys"
     xdotool type --delay 30 "$name"
     xdotool key Return
-    wait_window_closed "$dlg" 100 || fail "'$title' stayed open after its name was typed"
+    wait_window_destroyed "$dlg" 100 || fail "'$title' stayed open after its name was typed"
 }
 
 # Opens the focused selector's list with Space and picks in it with the keys.
@@ -116,7 +116,7 @@ BOX=$(wait_window "Print Sheet" 100) || fail "no box about the sheet that could 
 for _ in $(seq 1 100); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$BOX" ] && break; sleep 0.05; done
 [ "$(xdotool getwindowfocus)" = "$BOX" ] || fail "the box about the sheet that could not be saved has not got the keys"
 xdotool key Return
-wait_window_closed "$BOX" 100 || fail "Return did not answer the box"
+wait_window_destroyed "$BOX" 100 || fail "Return did not answer the box"
 note "the box about the sheet that could not be saved had the keys; Return closed it"
 
 focus "$WIN"
