@@ -164,6 +164,13 @@ namespace
 }
 #endif
 
+void noteFocusBeforeDialog()
+{
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+        if (auto* peer = focused->getPeer())
+            peer->handleFocusLoss();
+}
+
 void focusWhenShown (juce::Component& dialog)
 {
    #if JUCE_LINUX || JUCE_BSD
