@@ -3,6 +3,7 @@
 // it are reached from that open folder, never through a link at the name itself.
 
 #include "PrivateFolder.h"
+#include "SafeFiles.h"
 
 #if ! JUCE_WINDOWS
 
@@ -72,31 +73,6 @@ namespace
 
         JUCE_DECLARE_NON_COPYABLE (OpenFolder)
     };
-
-    bool writeAll (int fd, const void* data, size_t size)
-    {
-        auto* p = static_cast<const char*> (data);
-
-        while (size > 0)
-        {
-            const auto n = ::write (fd, p, size);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-            {
-                if (n == 0)
-                    errno = ENOSPC;
-                return false;
-            }
-
-            p += n;
-            size -= (size_t) n;
-        }
-
-        return true;
-    }
 
     // The folders above one that is made: each missing one is made the user's alone too.
     void makeMissingParents (const juce::File& folder)
@@ -269,42 +245,7 @@ juce::Result PrivateFolder::read (const juce::File& file, juce::int64 maxBytes, 
         result = juce::Result::fail ("is too large (" + juce::String ((juce::int64) st.st_size) + " bytes, at most " + juce::String (maxBytes) + ")");
 
     if (result.wasOk())
-    {
-        data.setSize ((size_t) st.st_size + 1);
-        size_t total = 0;
-
-        for (;;)
-        {
-            if (total == data.getSize())
-            {
-                if ((juce::int64) total > maxBytes)
-                    break;
-
-                data.setSize (juce::jmin ((size_t) maxBytes + 1, total * 2 + 1));
-            }
-
-            const auto n = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n < 0)
-            {
-                result = failWithErrno (errno);
-                break;
-            }
-
-            if (n == 0)
-                break;
-
-            total += (size_t) n;
-        }
-
-        data.setSize (total);
-
-        if (result.wasOk() && (juce::int64) total > maxBytes)
-            result = juce::Result::fail ("is too large (more than " + juce::String (maxBytes) + " bytes)");
-    }
+        result = SafeFiles::readAllFrom (fd, (juce::int64) st.st_size, maxBytes, data);
 
     ::close (fd);
 
@@ -337,7 +278,7 @@ juce::Result PrivateFolder::replace (const juce::File& file, const void* data, s
     if (fd < 0)
         return juce::Result::fail ("no free name for a temporary file");
 
-    bool ok = writeAll (fd, data, size);
+    bool ok = SafeFiles::writeAllTo (fd, data, size);
     auto error = errno;
 
     if (ok && ::fsync (fd) != 0)                    { ok = false; error = errno; }

@@ -56,32 +56,6 @@ namespace
     {
         return juce::Result::fail (juce::String (std::strerror (error)));
     }
-
-    // Writes everything or says why not.
-    bool writeAll (int fd, const void* data, size_t size)
-    {
-        auto* p = static_cast<const char*> (data);
-
-        while (size > 0)
-        {
-            const auto n = ::write (fd, p, size);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-            {
-                if (n == 0)
-                    errno = ENOSPC;
-                return false;
-            }
-
-            p += n;
-            size -= (size_t) n;
-        }
-
-        return true;
-    }
 }
 #endif
 
@@ -125,39 +99,7 @@ juce::Result SafeFiles::readRegularFile (const juce::File& file, juce::int64 max
         result = juce::Result::fail ("is too large (" + juce::String ((juce::int64) st.st_size) + " bytes, at most " + juce::String (maxBytes) + ")");
 
     if (result.wasOk())
-    {
-        data.setSize ((size_t) st.st_size + 1);
-        size_t total = 0;
-
-        for (;;)
-        {
-            if (total == data.getSize())
-            {
-                if ((juce::int64) total > maxBytes)
-                    break;
-
-                data.setSize (juce::jmin ((size_t) maxBytes + 1, total * 2 + 1));
-            }
-
-            const auto n = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n < 0)
-            {
-                result = failWithErrno (errno);
-                break;
-            }
-
-            if (n == 0)
-                break;
-
-            total += (size_t) n;
-        }
-
-        data.setSize (total);
-    }
+        result = SafeFiles::readAllFrom (fd, (juce::int64) st.st_size, maxBytes, data);
 
     ::close (fd);
 
@@ -263,7 +205,7 @@ juce::Result writeOrReplace (const juce::File& file, const void* data, size_t si
             if (fd < 0)
                 return failWithErrno (errno);
 
-            const bool ok = writeAll (fd, data, size);
+            const bool ok = SafeFiles::writeAllTo (fd, data, size);
             const auto error = errno;
             ::close (fd);
             return ok ? juce::Result::ok() : failWithErrno (error);
@@ -299,7 +241,7 @@ juce::Result writeOrReplace (const juce::File& file, const void* data, size_t si
     if (fd < 0)
         return failWithErrno (errno);
 
-    bool ok = writeAll (fd, data, size);
+    bool ok = SafeFiles::writeAllTo (fd, data, size);
     auto error = errno;
 
     // The file keeps its owner and group, as when it is written in place; an output of
@@ -394,3 +336,75 @@ juce::File SafeFiles::claimNextNumbered (const juce::File& folder, const juce::S
 
     return {};
 }
+
+#if ! JUCE_WINDOWS
+juce::Result SafeFiles::readAllFrom (int fd, juce::int64 sizeHint, juce::int64 maxBytes, juce::MemoryBlock& data)
+{
+    // One byte past what was announced: a file that grew meanwhile is seen.
+    data.setSize ((size_t) juce::jlimit<juce::int64> (0, maxBytes, sizeHint) + 1);
+    size_t total = 0;
+
+    for (;;)
+    {
+        if (total == data.getSize())
+        {
+            if ((juce::int64) total > maxBytes)
+                break;
+
+            data.setSize (juce::jmin ((size_t) maxBytes + 1, total * 2 + 1));
+        }
+
+        const auto n = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n < 0)
+        {
+            const auto error = errno;
+            data.reset();
+            return juce::Result::fail (juce::String (std::strerror (error)));
+        }
+
+        if (n == 0)
+            break;
+
+        total += (size_t) n;
+    }
+
+    data.setSize (total);
+
+    if ((juce::int64) total > maxBytes)
+    {
+        data.reset();
+        return juce::Result::fail ("is too large (more than " + juce::String (maxBytes) + " bytes)");
+    }
+
+    return juce::Result::ok();
+}
+
+bool SafeFiles::writeAllTo (int fd, const void* data, size_t size)
+{
+    auto* p = static_cast<const char*> (data);
+
+    while (size > 0)
+    {
+        const auto n = ::write (fd, p, size);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n <= 0)
+        {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+
+        p += n;
+        size -= (size_t) n;
+    }
+
+    return true;
+}
+#endif

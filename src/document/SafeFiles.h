@@ -40,4 +40,13 @@ namespace SafeFiles
     // highest number already there, created with createNew so that two processes never
     // get the same one. Returns the file created (empty), or {} when none could be made.
     juce::File claimNextNumbered (const juce::File& folder, const juce::String& prefix, const juce::String& suffix);
+
+   #if ! JUCE_WINDOWS
+    // The descriptor-level steps the checked readers and writers share (PrivateFolder too):
+    // reads an opened file whose size was sizeHint when checked, refusing more than
+    // maxBytes ("is too large (more than M bytes)"); writes everything, retrying an
+    // interrupted write (false with errno set, ENOSPC for a write that wrote nothing).
+    juce::Result readAllFrom (int fd, juce::int64 sizeHint, juce::int64 maxBytes, juce::MemoryBlock& data);
+    bool writeAllTo (int fd, const void* data, size_t size);
+   #endif
 }
