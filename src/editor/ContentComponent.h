@@ -57,6 +57,8 @@ public:
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     bool select_first_control();
     MappableButton* first_control() const;
+    // The controls of the view that take a click, section by section.
+    std::vector<MappableButton*> shown_controls() const;
     // Escape quits the editor, but not while a list or menu is open, nor this soon after
     // one closed by itself as it opened: then it was meant for the list.
     static constexpr double escapeAfterListMs = 2000.0;

@@ -140,11 +140,10 @@ void ContentComponent::restore_focus()
         grabKeyboardFocus();
 }
 
-MappableButton* ContentComponent::first_control() const
+std::vector<MappableButton*> ContentComponent::shown_controls() const
 {
-    // The control nearest the picture's top left corner: the first channel's knob.
-    MappableButton* first = nullptr;
-    int best = std::numeric_limits<int>::max();
+    // The controls of the view that take a click (the lock key on the picture does not).
+    std::vector<MappableButton*> shown;
 
     for (auto* section : { static_cast<const juce::Component*> (&mixerSection), static_cast<const juce::Component*> (&controlSection) })
     {
@@ -159,17 +158,29 @@ MappableButton* ContentComponent::first_control() const
             if (b != nullptr)
                 b->getInterceptsMouseClicks (clicks, childClicks);
 
-            if (b == nullptr || ! b->isVisible() || ! clicks)
-                continue;
+            if (b != nullptr && b->isVisible() && clicks)
+                shown.push_back (b);
+        }
+    }
 
-            const auto centre = getLocalArea (section, b->getBounds()).getCentre();
-            const int distance = centre.x * centre.x + centre.y * centre.y;
+    return shown;
+}
 
-            if (distance < best)
-            {
-                best = distance;
-                first = b;
-            }
+MappableButton* ContentComponent::first_control() const
+{
+    // The control nearest the picture's top left corner: the first channel's knob.
+    MappableButton* first = nullptr;
+    int best = std::numeric_limits<int>::max();
+
+    for (auto* b : shown_controls())
+    {
+        const auto centre = getLocalArea (b->getParentComponent(), b->getBounds()).getCentre();
+        const int distance = centre.x * centre.x + centre.y * centre.y;
+
+        if (distance < best)
+        {
+            best = distance;
+            first = b;
         }
     }
 
@@ -261,39 +272,26 @@ bool ContentComponent::move_selection (int dx, int dy)
     {
         int bestScore = std::numeric_limits<int>::max();
 
-        for (auto* section : { static_cast<juce::Component*> (&mixerSection), static_cast<juce::Component*> (&controlSection) })
+        for (auto* b : shown_controls())
         {
-            if (! section->isVisible())
+            if (b == current || (sameKindOnly && b->getKind() != current->getKind()))
                 continue;
 
-            for (auto* child : section->getChildren())
+            const auto to = centreOf (*b);
+            const int along = dx != 0 ? (to.x - from.x) * dx : (to.y - from.y) * dy;
+            const int across = std::abs (dx != 0 ? to.y - from.y : to.x - from.x);
+
+            // Ahead in that direction and near the row (or column) it leaves from, the
+            // nearest; across the row counts three times as much as along it.
+            if (along <= 4 || across > juce::jmax (40, along * 2))
+                continue;
+
+            const int score = along + 3 * across;
+
+            if (score < bestScore)
             {
-                auto* b = dynamic_cast<MappableButton*> (child);
-                bool clicks = false, childClicks = false;
-
-                if (b != nullptr)
-                    b->getInterceptsMouseClicks (clicks, childClicks);
-
-                if (b == nullptr || b == current || ! b->isVisible() || ! clicks
-                    || (sameKindOnly && b->getKind() != current->getKind()))
-                    continue;
-
-                const auto to = centreOf (*b);
-                const int along = dx != 0 ? (to.x - from.x) * dx : (to.y - from.y) * dy;
-                const int across = std::abs (dx != 0 ? to.y - from.y : to.x - from.x);
-
-                // Ahead in that direction and near the row (or column) it leaves from, the
-                // nearest; across the row counts three times as much as along it.
-                if (along <= 4 || across > juce::jmax (40, along * 2))
-                    continue;
-
-                const int score = along + 3 * across;
-
-                if (score < bestScore)
-                {
-                    bestScore = score;
-                    best = b;
-                }
+                bestScore = score;
+                best = b;
             }
         }
 
