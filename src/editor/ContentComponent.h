@@ -62,6 +62,9 @@ public:
     // A rubber band over the picture selects what it touches (added to the selection with
     // Ctrl or Shift held at its start).
     void on_band (juce::Rectangle<int> area, bool adding, bool finished);
+    // Fill Series (Ctrl+F): a start and a step for the selected controls' numbers and
+    // channels, asked in a dialog that previews what each will send.
+    void fill_series();
     // What an edit of several controls left undone, under the fields for a while.
     void show_edit_note (const juce::String& text);
     // Tab into the picture does the same when nothing is selected.

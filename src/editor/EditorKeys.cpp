@@ -43,6 +43,11 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
         print_sheet();
         return true;
     }
+    else if ((code == 'F' || code == 'f') && key.getModifiers().isCommandDown())
+    {
+        fill_series();
+        return true;
+    }
     else if ((code == 'A' || code == 'a') && key.getModifiers().isCommandDown())
     {
         select_all_controls();
