@@ -15,6 +15,7 @@ ContentComponent::ContentComponent (EditingSession& s)
     unit.onSwitch = [this] { set_view (! session.isExtenderView()); };
     unit.onLogo = [this] { show_about(); };
     unit.onBand = [this] (juce::Rectangle<int> area, bool adding, bool finished) { on_band (area, adding, finished); };
+    unit.onMenu = [this] { show_selection_menu(); };
 
     for (auto* label : { &protocolLabel, &modeLabel, &messageLabel, &typeLabel, &channelLabel, &rotationLabel })
     {
@@ -220,6 +221,17 @@ void ContentComponent::buttonClicked (juce::Button* button)
 
 void ContentComponent::select_control (MappableButton& button, juce::ModifierKeys modifiers)
 {
+    // A right click opens the picture's menu, on the selection it is part of (else on
+    // that control alone).
+    if (modifiers.isPopupMenu())
+    {
+        if (! session.isSelected (button.getId()) && session.isSelectable (button.getId()))
+            select_control (button);
+
+        show_selection_menu();
+        return;
+    }
+
     // Ctrl+click adds or takes out a control, Shift+click selects a range.
     if (modifiers.isCommandDown())
         session.toggleSelected (button.getId());

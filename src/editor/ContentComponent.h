@@ -65,6 +65,18 @@ public:
     // Fill Series (Ctrl+F): a start and a step for the selected controls' numbers and
     // channels, asked in a dialog that previews what each will send.
     void fill_series();
+    // Copy (Ctrl+C): the selected controls' assignments to the clipboard as text. Paste
+    // (Ctrl+V): the clipboard's copy onto the selected controls by their places; with a
+    // step per strip asked first (Ctrl+Shift+V). Text that is no such copy is refused and
+    // the message line says why.
+    void copy_selection();
+    void paste_selection (bool askStep);
+    // The picture's menu (a right click): Fill Series, Copy, Paste, Paste with a Step,
+    // Select All; enabled as the selection and the mode allow.
+    juce::PopupMenu selection_menu() const;
+    void show_selection_menu();
+    void on_selection_menu (int menuResult);
+    enum { menuFillSeries = 1, menuCopy, menuPaste, menuPasteStep, menuSelectAll };
     // What an edit of several controls left undone, under the fields for a while.
     void show_edit_note (const juce::String& text);
     // Tab into the picture does the same when nothing is selected.

@@ -1,4 +1,5 @@
-// The editor panel's keys and keyboard focus: the shortcuts (X, M, L, R, F1, Ctrl+Z/Y/P),
+// The editor panel's keys and keyboard focus: the shortcuts (X, M, L, R, F1, Ctrl+Z/Y/P,
+// and on the selected controls Ctrl+A/F/C/V and Shift+arrows),
 // Tab round the selectors, buttons and the picture, the arrow keys moving the selection
 // across the unit (or selecting the first control), and the ring around the selector or
 // command button that has the focus.
@@ -46,6 +47,16 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
     else if ((code == 'F' || code == 'f') && key.getModifiers().isCommandDown())
     {
         fill_series();
+        return true;
+    }
+    else if ((code == 'C' || code == 'c') && key.getModifiers().isCommandDown())
+    {
+        copy_selection();
+        return true;
+    }
+    else if ((code == 'V' || code == 'v') && key.getModifiers().isCommandDown())
+    {
+        paste_selection (key.getModifiers().isShiftDown());
         return true;
     }
     else if ((code == 'A' || code == 'a') && key.getModifiers().isCommandDown())

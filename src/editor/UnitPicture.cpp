@@ -200,6 +200,11 @@ void UnitPicture::mouseDown (const juce::MouseEvent& event)
         if (onLogo != nullptr)
             onLogo();
     }
+    else if (unitArea (extender).contains (position) && e.mods.isPopupMenu())
+    {
+        if (onMenu != nullptr)
+            onMenu();
+    }
     else if (unitArea (extender).contains (position) && e.mods.isLeftButtonDown())
     {
         bandArmed = true;

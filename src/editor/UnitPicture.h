@@ -39,6 +39,8 @@ public:
     // ends (`finished`), onBand gets the area it covers, in the picture's pixels.
     std::function<void (juce::Rectangle<int> area, bool adding, bool finished)> onBand;
     juce::Rectangle<int> getBand() const noexcept { return band; }
+    // A right click on the picture's empty places.
+    std::function<void()> onMenu;
     // The buttons of the view shown that an area of the picture touches (those a click
     // reaches).
     std::vector<MappableButton*> controlsTouching (juce::Rectangle<int> area) const;

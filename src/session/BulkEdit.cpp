@@ -512,6 +512,26 @@ namespace BulkEdit
                 targetStrips.push_back (s);
 
         std::sort (copyStrips.begin(), copyStrips.end());
+
+        // A copy of one part of the strips (a row: the mutes) goes onto whatever part of
+        // the strips is selected.
+        juce::String singleRole;
+
+        for (auto& record : copied.records)
+        {
+            const auto role = ControlOrder::roleOf (record.id);
+
+            if (role.isEmpty())
+                continue;
+
+            if (singleRole.isEmpty())
+                singleRole = role;
+            else if (singleRole != role)
+                singleRole = "-";
+        }
+
+        if (singleRole == "-")
+            singleRole.clear();
         std::sort (targetStrips.begin(), targetStrips.end());
 
         auto edited = map;
@@ -530,12 +550,22 @@ namespace BulkEdit
             {
                 const auto k = (size_t) (std::find (targetStrips.begin(), targetStrips.end(), strip) - targetStrips.begin());
                 const int sourceStrip = copyStrips[k % copyStrips.size()];
-                source = ControlOrder::controlAt (sourceStrip, ControlOrder::roleOf (id));
+                const auto role = singleRole.isNotEmpty() ? singleRole : ControlOrder::roleOf (id);
+                source = ControlOrder::controlAt (sourceStrip, role);
                 moved = strip - sourceStrip;
 
                 if (byId.count (source) == 0)
                 {
-                    leave ("the copy holds no " + ControlOrder::roleOf (id) + " of strip " + juce::String (sourceStrip));
+                    leave ("the copy holds no " + role + " of strip " + juce::String (sourceStrip));
+                    continue;
+                }
+
+                // A row of one part goes onto another part of the same kind (mutes onto
+                // solos), not onto another kind of control.
+                if (controlKind (source) != controlKind (id) || (byId[source].type == typeNull && ! (id >= 41 && id <= 48)))
+                {
+                    leave ("the copy holds " + role + " records, which " + kindPhrase (id).fromFirstOccurrenceOf (" ", false, false)
+                           + "s cannot take");
                     continue;
                 }
             }

@@ -93,7 +93,8 @@ namespace BulkEdit
     // the selected strips (the copied strips repeated across them in order: strip 1 onto
     // strips 2..8, strips 1-2 onto 3-4, 5-6, 7-8), adding `stepPerStrip` times the strips
     // moved to each number (the note or CC; in User Define (HUI) a key's zone, a knob's
-    // V-pot, a fader's number); any other control onto itself.
+    // V-pot, a fader's number); a copy of one part of the strips (the mutes) onto whatever
+    // part of the same kind is selected (the solos); any other control onto itself.
     Result paste (const Copied& copied, int stepPerStrip, const Map& map, const std::vector<int>& ids, int jogPage);
 
     // Where a control sits, as the lines of a result name it.

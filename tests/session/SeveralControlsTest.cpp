@@ -490,7 +490,7 @@ TEST_F (SessionCopyPaste, StripsRepeatAcrossTheSelectionAndHuiStepsTheZone)
     const auto one = session().copySelection();
     session().setSelection (named ("strip 2-8 mute, strip 2 knob"));
     ASSERT_FALSE (session().paste (one, 1).wasRefused());
-    EXPECT_EQ (session().getEditNote(), "Left as they are: strip 2 knob: the copy holds no knob of strip 1");
+    EXPECT_EQ (session().getEditNote(), "Left as they are: strip 2 knob: the copy holds mute records, which knobs cannot take");
     auto now = sent();
     EXPECT_TRUE (now == before) << firstDifference (now, before);
 
