@@ -336,6 +336,92 @@ namespace BulkEdit
         return series;
     }
 
+    std::optional<FieldSeries> readAssignment (const juce::String& text, ControlMode mode, juce::String& error)
+    {
+        error.clear();
+        const auto equals = text.indexOfChar ('=');
+        const auto name = text.substring (0, juce::jmax (0, equals)).trim().toLowerCase();
+        const auto value = text.substring (equals + 1).trim();
+        const bool hui = isHuiMode (mode);
+
+        if (equals <= 0 || value.isEmpty())
+        {
+            error = "'" + text + "' is no FIELD=VALUE";
+            return std::nullopt;
+        }
+
+        // "N", "N+S", "N-S": a start and a step.
+        const auto readSeries = [&] (FieldSeries s) -> std::optional<FieldSeries>
+        {
+            const auto sign = value.indexOfAnyOf ("+-", 1);
+            const auto start = sign < 0 ? value : value.substring (0, sign);
+            const auto step = sign < 0 ? juce::String() : value.substring (sign + 1);
+
+            if (! start.containsOnly ("0123456789") || start.isEmpty() || start.length() > 4
+                || (sign >= 0 && (step.isEmpty() || step.length() > 4 || ! step.containsOnly ("0123456789"))))
+            {
+                error = name + "=" + value + ": a number, or a number and a step (" + name + "=1+1)";
+                return std::nullopt;
+            }
+
+            s.start = start.getIntValue();
+            s.step = sign < 0 ? 0 : (value[sign] == '-' ? -step.getIntValue() : step.getIntValue());
+            return s;
+        };
+
+        const auto wrongFamily = [&] (const char* other) -> std::optional<FieldSeries>
+        {
+            error = name + "= is no field of " + modeKey (mode) + " maps (" + other + ")";
+            return std::nullopt;
+        };
+
+        const char* const mcpFields = "their fields: type, chan, value, rotation";
+        const char* const huiFields = "their fields: zone, port, function";
+
+        if (name == "type" || name == "chan" || name == "channel" || name == "value" || name == "rotation")
+        {
+            if (hui)
+                return wrongFamily (huiFields);
+
+            if (name == "type")
+            {
+                const std::pair<const char*, int> types[] = { { "note", nibbleNote }, { "cc", nibbleCC }, { "pitch", nibblePitch }, { "null", 0 } };
+
+                for (auto& [typeName, nibble] : types)
+                    if (value.equalsIgnoreCase (typeName))
+                        return FieldSeries { Field::type, By::value, nibble, 0, {} };
+
+                error = "type=" + value + ": a type is note, cc, pitch or null";
+                return std::nullopt;
+            }
+
+            if (name == "rotation")
+            {
+                if (value.equalsIgnoreCase ("incremental")) return FieldSeries { Field::rotation, By::value, 64, 0, {} };
+                if (value.equalsIgnoreCase ("numerical"))   return FieldSeries { Field::rotation, By::value, 127, 0, {} };
+
+                error = "rotation=" + value + ": a rotation is incremental or numerical";
+                return std::nullopt;
+            }
+
+            return readSeries ({ name == "value" ? Field::message : Field::channel, By::value, 0, 0, {} });
+        }
+
+        if (name == "zone" || name == "port" || name == "function")
+        {
+            if (! hui)
+                return wrongFamily (mcpFields);
+
+            if (name == "function" && ! value.substring (0, 1).containsOnly ("0123456789"))
+                return FieldSeries { Field::message, By::label, 0, 0, value };
+
+            return readSeries ({ name == "zone" ? Field::type : name == "port" ? Field::channel : Field::message, By::index, 0, 0, {} });
+        }
+
+        error = "unknown field '" + name + "' (" + (hui ? huiFields : mcpFields) + ")";
+        return std::nullopt;
+    }
+
     //==============================================================================
     juce::String copy (const Map& map, const std::vector<int>& ids)
     {

@@ -14,6 +14,7 @@
 
 #include "FieldTables.h"
 
+#include <optional>
 #include <vector>
 
 namespace BulkEdit
@@ -68,6 +69,14 @@ namespace BulkEdit
     };
 
     std::vector<FieldSeries> seriesOf (const FillSpec& spec, ControlMode mode);
+
+    // A field set from the terminal (layra-cli set), for a map of a mode: in User Define
+    // (MCP) type=note|cc|pitch|null, chan=N, value=N, rotation=incremental|numerical; in
+    // User Define (HUI) zone=N and port=N (the items of the Value1 and Value2 lists, from
+    // 0), function=NAME or function=N. A number may carry a step for the controls after
+    // the first, in reading order: value=1+1, chan=8-1. None (and the reason) for anything
+    // else.
+    std::optional<FieldSeries> readAssignment (const juce::String& text, ControlMode mode, juce::String& error);
 
     //==============================================================================
     // Copies: the controls' records as the map's file holds them, each with its place:
