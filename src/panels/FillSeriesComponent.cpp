@@ -1,4 +1,5 @@
 #include "FillSeriesComponent.h"
+#include "DialogOwner.h"
 
 namespace
 {
@@ -95,6 +96,7 @@ FillSeriesComponent::FillSeriesComponent (ControlMode m, Preview p)
     previewList.setModel (rows.get());
     previewList.setRowHeight (18);
     previewList.setColour (juce::ListBox::outlineColourId, juce::Colours::grey);
+    previewList.setColour (juce::ListBox::backgroundColourId, juce::Colours::white);
     previewList.setOutlineThickness (1);
     addAndMakeVisible (previewList);
 
@@ -103,8 +105,17 @@ FillSeriesComponent::FillSeriesComponent (ControlMode m, Preview p)
     addAndMakeVisible (fillButton);
     addAndMakeVisible (cancelButton);
 
+    // The keys start in the first field (the type list in User Define (MCP)) and go down
+    // the rows, to Fill and Cancel.
+    int order = 1;
+    for (auto* c : std::initializer_list<juce::Component*> { &typeBox, &numberOn, &numberStart, &numberStep, &channelOn,
+                                                             &channelStart, &channelStep, &fillButton, &cancelButton })
+        c->setExplicitFocusOrder (order++);
+
+    previewList.setWantsKeyboardFocus (false);
     setSize (460, 380);
     update();
+    focusFieldWhenShown (isHuiMode (mode) ? static_cast<juce::Component&> (numberStart) : typeBox);
 }
 
 FillSeriesComponent::~FillSeriesComponent()
@@ -199,4 +210,9 @@ void FillSeriesComponent::close (int result)
 {
     if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
         dialog->exitModalState (result);
+}
+
+void FillSeriesComponent::paintOverChildren (juce::Graphics& g)
+{
+    paintFocusRing (g, *this);
 }

@@ -22,6 +22,9 @@ public:
     ~FillSeriesComponent() override;
 
     void resized() override;
+    // The field with the keys has a ring.
+    void paintOverChildren (juce::Graphics& g) override;
+    void focusOfChildComponentChanged (FocusChangeType) override { repaint(); }
 
     BulkEdit::FillSpec getSpec() const { return spec; }
     // Whether the fill can be made as it stands (what "Fill" says).

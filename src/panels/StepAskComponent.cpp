@@ -1,4 +1,5 @@
 #include "StepAskComponent.h"
+#include "DialogOwner.h"
 
 StepAskComponent::StepAskComponent (const juce::String& text, int initial, int low, int high)
     : lowest (low), highest (high)
@@ -23,6 +24,7 @@ StepAskComponent::StepAskComponent (const juce::String& text, int initial, int l
 
     setSize (340, 130);
     update();
+    focusFieldWhenShown (field);
 }
 
 void StepAskComponent::resized()
@@ -58,4 +60,9 @@ void StepAskComponent::close (int result)
 {
     if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
         dialog->exitModalState (result);
+}
+
+void StepAskComponent::paintOverChildren (juce::Graphics& g)
+{
+    paintFocusRing (g, *this);
 }

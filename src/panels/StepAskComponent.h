@@ -11,6 +11,9 @@ public:
     StepAskComponent (const juce::String& question, int initial, int lowest, int highest);
 
     void resized() override;
+    // The field with the keys has a ring.
+    void paintOverChildren (juce::Graphics& g) override;
+    void focusOfChildComponentChanged (FocusChangeType) override { repaint(); }
 
     // The number typed, when it is a whole number in the range.
     bool isValid() const;
