@@ -43,13 +43,3 @@ void putOnDesktop (juce::DialogWindow& dialog, juce::Component* owner);
 // until the window has the focus, for up to two seconds while it is up (on X11; elsewhere
 // the system gives a new modal window the focus).
 void focusWhenShown (juce::Component& dialog);
-
-// Gives a field of a dialog the keys once the dialog's window has them (a window takes the
-// focus itself when it is shown, not for one of its fields): the keys of a question start
-// in its first field. Tries for up to three seconds while the field is up.
-void focusFieldWhenShown (juce::Component& field);
-
-// Draws a ring around the child of a dialog's content that has the keys, as the editor
-// draws one around its selectors (a content calls it from paintOverChildren and repaints
-// when the focus of its children changes).
-void paintFocusRing (juce::Graphics& g, juce::Component& content);

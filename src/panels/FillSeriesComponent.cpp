@@ -1,5 +1,5 @@
 #include "FillSeriesComponent.h"
-#include "DialogOwner.h"
+#include "DialogFields.h"
 
 namespace
 {

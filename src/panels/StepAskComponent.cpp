@@ -1,5 +1,5 @@
 #include "StepAskComponent.h"
-#include "DialogOwner.h"
+#include "DialogFields.h"
 
 StepAskComponent::StepAskComponent (const juce::String& text, int initial, int low, int high)
     : lowest (low), highest (high)
