@@ -1,41 +1,33 @@
 #include "DialogFields.h"
 
-namespace
+FieldFocus::FieldFocus (juce::Component& f)
+    : field (f), until (juce::Time::getMillisecondCounter() + 3000)
 {
-    struct FieldFocusRequest final : private juce::Timer
-    {
-        explicit FieldFocusRequest (juce::Component& f) : field (&f), until (juce::Time::getMillisecondCounter() + 3000)
-        {
-            startTimer (25);
-        }
-
-        void timerCallback() override
-        {
-            if (field == nullptr || juce::Time::getMillisecondCounter() > until)
-            {
-                delete this;
-                return;
-            }
-
-            auto* peer = field->getPeer();
-
-            if (peer != nullptr && peer->isFocused() && field->isShowing())
-            {
-                if (! field->hasKeyboardFocus (true))
-                    field->grabKeyboardFocus();
-
-                delete this;
-            }
-        }
-
-        juce::Component::SafePointer<juce::Component> field;
-        const juce::uint32 until;
-    };
+    startTimer (25);
 }
 
-void focusFieldWhenShown (juce::Component& field)
+FieldFocus::~FieldFocus()
 {
-    new FieldFocusRequest (field);
+    stopTimer();
+}
+
+void FieldFocus::timerCallback()
+{
+    if (juce::Time::getMillisecondCounter() > until)
+    {
+        stopTimer();
+        return;
+    }
+
+    auto* peer = field.getPeer();
+
+    if (peer != nullptr && peer->isFocused() && field.isShowing())
+    {
+        if (! field.hasKeyboardFocus (true))
+            field.grabKeyboardFocus();
+
+        stopTimer();
+    }
 }
 
 void paintFocusRing (juce::Graphics& g, juce::Component& content)

@@ -1,5 +1,4 @@
 #include "FillSeriesComponent.h"
-#include "DialogFields.h"
 
 namespace
 {
@@ -115,7 +114,7 @@ FillSeriesComponent::FillSeriesComponent (ControlMode m, Preview p)
     previewList.setWantsKeyboardFocus (false);
     setSize (460, 380);
     update();
-    focusFieldWhenShown (isHuiMode (mode) ? static_cast<juce::Component&> (numberStart) : typeBox);
+    firstFocus = std::make_unique<FieldFocus> (isHuiMode (mode) ? static_cast<juce::Component&> (numberStart) : typeBox);
 }
 
 FillSeriesComponent::~FillSeriesComponent()

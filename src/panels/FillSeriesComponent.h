@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DialogFields.h"
+
 #include "session/BulkEdit.h"
 
 #include <functional>
@@ -54,6 +56,8 @@ private:
     bool fillable = false;
 
     void close (int result);
+
+    std::unique_ptr<FieldFocus> firstFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FillSeriesComponent)
 };

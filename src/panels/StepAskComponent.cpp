@@ -1,5 +1,4 @@
 #include "StepAskComponent.h"
-#include "DialogFields.h"
 
 StepAskComponent::StepAskComponent (const juce::String& text, int initial, int low, int high)
     : lowest (low), highest (high)
@@ -24,7 +23,7 @@ StepAskComponent::StepAskComponent (const juce::String& text, int initial, int l
 
     setSize (340, 130);
     update();
-    focusFieldWhenShown (field);
+    firstFocus = std::make_unique<FieldFocus> (field);
 }
 
 void StepAskComponent::resized()

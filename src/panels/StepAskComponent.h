@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DialogFields.h"
+
 class StepAskComponent : public juce::Component
 {
 public:
@@ -27,6 +29,8 @@ private:
     const int lowest, highest;
     void update();
     void close (int result);
+
+    std::unique_ptr<FieldFocus> firstFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepAskComponent)
 };
