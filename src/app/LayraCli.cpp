@@ -113,14 +113,18 @@ namespace
                    "Lists the MIDI output ports; a * marks the ports the editor's \"Connect\" offers.\n" },
     };
 
+    juce::String forTerminal (const juce::String& text);
+
     struct Io
     {
         juce::OutputStream& out;
         juce::OutputStream& err;
 
+        // A failure's message names files and says what they hold: escaped as all text
+        // from outside is, whatever path it took.
         int fail (const juce::String& message, int status = 2)
         {
-            err << "layra-cli: " << message << "\n";
+            err << "layra-cli: " << forTerminal (message) << "\n";
             return status;
         }
     };
@@ -259,7 +263,7 @@ namespace
             if (c == '\n')      out << "\\n";
             else if (c == '\r') out << "\\r";
             else if (c == '\t') out << "\\t";
-            else if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x061c || c == 0x200e || c == 0x200f
+            else if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x061c || c == 0x200b || c == 0x200e || c == 0x200f
                      || (c >= 0x2028 && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0xfeff)
                 out << "\\u" << juce::String::toHexString ((int) c).toUpperCase().paddedLeft ('0', 4);
             else

@@ -56,13 +56,22 @@ juce::Rectangle<int> placeDialog (juce::Point<int> size, juce::BorderSize<int> f
 
 namespace
 {
-    // The toolkit's launched dialog, made off the desktop.
+    // On Windows the dialog's window is made at once, as the toolkit's own dialogs make it: a
+    // window made off the desktop and added later could not be hidden again under Wine (the
+    // hide waited for ever once the dialog's loop had ended).
+   #if JUCE_WINDOWS
+    constexpr bool addedAtOnce = true;
+   #else
+    constexpr bool addedAtOnce = false;
+   #endif
+
+    // The toolkit's launched dialog, made off the desktop where the system allows.
     class LaunchedDialog final : public juce::DialogWindow
     {
     public:
         LaunchedDialog (juce::DialogWindow::LaunchOptions& options, float scale)
             : juce::DialogWindow (options.dialogTitle, options.dialogBackgroundColour,
-                                  options.escapeKeyTriggersCloseButton, false, scale)
+                                  options.escapeKeyTriggersCloseButton, addedAtOnce, scale)
         {
             // The title bar and the borders first, so that the content is fitted once.
             setUsingNativeTitleBar (options.useNativeTitleBar);
@@ -129,7 +138,9 @@ std::unique_ptr<juce::DialogWindow> makeDialogWindow (juce::DialogWindow::Launch
 
 void putOnDesktop (juce::DialogWindow& dialog, juce::Component* owner)
 {
-    dialog.addToDesktop (dialog.getDesktopWindowStyleFlags());
+    if (! dialog.isOnDesktop())
+        dialog.addToDesktop (dialog.getDesktopWindowStyleFlags());
+
     keepAboveOwner (dialog, owner);
 }
 
@@ -163,6 +174,13 @@ namespace
     };
 }
 #endif
+
+void noteFocusBeforeDialog()
+{
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+        if (auto* peer = focused->getPeer())
+            peer->handleFocusLoss();
+}
 
 void focusWhenShown (juce::Component& dialog)
 {

@@ -43,3 +43,9 @@ void putOnDesktop (juce::DialogWindow& dialog, juce::Component* owner);
 // until the window has the focus, for up to two seconds while it is up (on X11; elsewhere
 // the system gives a new modal window the focus).
 void focusWhenShown (juce::Component& dialog);
+
+// Before a dialog takes the keys: the window they are in notes where they are, so that
+// they come back there when it gets the focus back (the toolkit notes it only when the
+// window loses the focus while one of its components still has it, which a dialog that
+// takes the keys first does not leave it).
+void noteFocusBeforeDialog();

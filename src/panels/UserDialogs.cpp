@@ -43,6 +43,7 @@ namespace
 void ToolkitDialogs::showMessageBoxAsync (juce::MessageBoxIconType icon, const juce::String& title,
                                           const juce::String& message, juce::Component* associated)
 {
+    noteFocusBeforeDialog();
     auto* box = makeBox (icon, title, message, TRANS ("OK"), {}, associated).release();
     box->enterModalState (true, nullptr, true);
     focusWhenShown (*box);
@@ -51,6 +52,7 @@ void ToolkitDialogs::showMessageBoxAsync (juce::MessageBoxIconType icon, const j
 void ToolkitDialogs::showMessageBox (juce::MessageBoxIconType icon, const juce::String& title,
                                      const juce::String& message, juce::Component* associated)
 {
+    noteFocusBeforeDialog();
     auto box = makeBox (icon, title, message, TRANS ("OK"), {}, associated);
     focusWhenShown (*box);
     box->runModalLoop();
@@ -59,6 +61,7 @@ void ToolkitDialogs::showMessageBox (juce::MessageBoxIconType icon, const juce::
 bool ToolkitDialogs::showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                                       const juce::String& okText, const juce::String& cancelText, juce::Component* associated)
 {
+    noteFocusBeforeDialog();
     auto box = makeBox (icon, title, message, okText.isEmpty() ? TRANS ("OK") : okText,
                         cancelText.isEmpty() ? TRANS ("Cancel") : cancelText, associated);
     focusWhenShown (*box);
@@ -94,6 +97,7 @@ namespace
     {
         // The focus goes back where it was when the chooser closes, as with the toolkit's.
         juce::Component::SafePointer<juce::Component> hadFocus (juce::Component::getCurrentlyFocusedComponent());
+        noteFocusBeforeDialog();
 
         juce::WildcardFileFilter filter (patterns, {}, {});
         juce::FileBrowserComponent browser (flags, initial, &filter, nullptr);
@@ -140,6 +144,7 @@ juce::File ToolkitDialogs::chooseFileToOpen (const juce::String& title, const ju
 // Each dialog reaches the screen once, at its final size and place (see DialogOwner.h).
 int ToolkitDialogs::runModal (juce::DialogWindow::LaunchOptions& options)
 {
+    noteFocusBeforeDialog();
     auto* dialog = makeDialogWindow (options).release();
     putOnDesktop (*dialog, options.componentToCentreAround);
     dialog->enterModalState (true, nullptr, true);
@@ -149,6 +154,7 @@ int ToolkitDialogs::runModal (juce::DialogWindow::LaunchOptions& options)
 
 void ToolkitDialogs::launchAsync (juce::DialogWindow::LaunchOptions& options)
 {
+    noteFocusBeforeDialog();
     auto* dialog = makeDialogWindow (options).release();
     putOnDesktop (*dialog, options.componentToCentreAround);
     dialog->enterModalState (true, nullptr, true);

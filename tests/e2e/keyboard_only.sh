@@ -34,6 +34,9 @@ PY
 
 wait_title() { wait_name "$WIN" "$1" 100 || fail "$2: the title is '$(xdotool getwindowname "$WIN")', not '$1'"; }
 
+# The files the run has saved, for a failure's message.
+saved_files() { find "$WORK" -newer "$WORK/maps/other.layra" -type f \( -name "*.layra" -o -name "*.html" \) -printf '%P ' 2>/dev/null; }
+
 # Types a file name into the chooser with that title as its first keys, then Return.
 type_into_chooser() {
     local title="$1" name="$2" dlg
@@ -91,25 +94,30 @@ note "keys alone: User Define picked, the first knob selected from the picture, 
 # Save Mapping: back round through the fields and selectors to the picture, then Save File.
 xdotool key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Return
 type_into_chooser "Save Mapping" "typed.layra"
-[ -f "$WORK/maps/typed.layra" ] || fail "Save Mapping did not save under the typed name"
+# Saved once the title names the file; the keys are the editor's again once its window has
+# the focus back from the chooser.
 wait_title "typed.layra - $APP_TITLE" "after Save Mapping"
+[ -f "$WORK/maps/typed.layra" ] || fail "Save Mapping did not save under the typed name (saved: $(saved_files))"
+wait_focus "$WIN" || fail "the editor did not get the keys back after Save Mapping"
 note "Save Mapping took the typed name: typed.layra"
 
 # Load Mapping: Shift+Tab from Save File to Load File.
 xdotool key shift+Tab Return
 type_into_chooser "Load Mapping" "other.layra"
 wait_title "other.layra - $APP_TITLE" "after Load Mapping"
+wait_focus "$WIN" || fail "the editor did not get the keys back after Load Mapping"
 note "Load Mapping took the typed name: other.layra"
 
 # Print Sheet: proposed beside the map's file.
 xdotool key ctrl+p
 type_into_chooser "Print Sheet" "typed-sheet.html"
 for _ in $(seq 1 100); do [ -f "$WORK/opened.txt" ] && grep -q typed-sheet "$WORK/opened.txt" && break; sleep 0.1; done
-[ -f "$WORK/maps/typed-sheet.html" ] || fail "the sheet was not saved beside the map's file"
+[ -f "$WORK/maps/typed-sheet.html" ] || fail "the sheet was not saved beside the map's file (saved: $(saved_files))"
 grep -q "typed-sheet.html" "$WORK/opened.txt" || fail "the saved sheet was not opened"
 note "Print Sheet took the typed name, beside the map's file"
 
 # A sheet that cannot be saved (a link that leads nowhere): the box has the keys, Return answers it.
+focus "$WIN"
 xdotool key ctrl+p
 type_into_chooser "Print Sheet" "dangling.html"
 BOX=$(wait_window "Print Sheet" 100) || fail "no box about the sheet that could not be saved"

@@ -209,10 +209,21 @@ wait_drawn() {
 WIZARD_SIZE=514x464
 step_face() { echo "60x2+$((17 + 96 * $1 + 15))+93"; }
 
+# Whether the wizard's own face is drawn in its window: its light grey at three free places
+# (a window just mapped shows what lies under it until its first picture is drawn).
+wizard_drawn() {
+    import -window "$1" "$WORK/wizard-drawn.png" 2>/dev/null || return 1
+    [ "$(convert "$WORK/wizard-drawn.png" -format '%[pixel:p{10,10}] %[pixel:p{200,300}] %[pixel:p{500,450}]' info: 2>/dev/null)" \
+        = "srgb(211,211,211) srgb(211,211,211) srgb(211,211,211)" ]
+}
+
 # Waits for the wizard's window at its size, drawn, and keeps its look at rest.
 wait_wizard() {
     WIZ=$(wait_window "^Firmware Upgrade$" 100 "$WIZARD_SIZE") || return 1
     point_at "$WIZ" wizard_free
+    local drawn=""
+    for _ in $(seq 1 100); do wizard_drawn "$WIZ" && { drawn=1; break; }; sleep 0.1; done
+    [ -n "$drawn" ] || return 1
     wait_still "$WIZ" wizard-at-rest || return 1
     convert "$WORK/wizard-at-rest.png" -crop "$(step_face 0)" +repage "$WORK/step-ready.png"
 }
@@ -225,10 +236,16 @@ click_step() {
         shot "$WIZ" wizard-now
         convert "$WORK/wizard-now.png" -crop "$(step_face "$step")" +repage "$WORK/step-now.png"
         n=$(changed step-ready step-now)
-        [ "$n" = 0 ] && { click_at "$WIZ" "step$step"; return 0; }
+        # A dimmed face differs all along the strip (120 pixels); a few pixels of an edge
+        # (a window manager's shadow or a neighbour's frame) do not make it another face.
+        [ -n "$n" ] && [ "$n" -lt 10 ] && { click_at "$WIZ" "step$step"; return 0; }
         sleep 0.1
     done
-    fail "step $step ($(xdotool getwindowname "$WIZ")) did not take clicks within $((tries / 10)) s"
+    if [ -n "${LAYRA_E2E_SHOTS:-}" ]; then
+        cp "$WORK/wizard-at-rest.png" "$LAYRA_E2E_SHOTS/wizard-at-rest.png"
+        cp "$WORK/wizard-now.png" "$LAYRA_E2E_SHOTS/wizard-step$step-refused.png"
+    fi
+    fail "step $step ($(xdotool getwindowname "$WIZ")) did not take clicks within $((tries / 10)) s ($n pixels of its face differ from the first step's at rest)"
 }
 
 # Confirms one of the wizard's choosers ("OK") once it is shown at its size with its list

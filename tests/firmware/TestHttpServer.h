@@ -203,8 +203,10 @@ private:
             {
                 const auto n = socket.write (data + sent + done, (int) (chunk - done));
 
-                // A full send buffer waits a little; a client that hung up ends the reply.
-                if (n < 0 && ++refusals <= 50 && socket.waitUntilReady (false, 100) > 0)
+                // A full send buffer waits for the client to read (up to ten seconds, as a
+                // client slowed down by a busy machine may take); a client that hung up
+                // ends the reply.
+                if (n < 0 && ++refusals <= 100 && socket.waitUntilReady (false, 100) >= 0)
                     continue;
 
                 if (n <= 0)

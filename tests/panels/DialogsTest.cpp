@@ -67,8 +67,13 @@ TEST (DialogPlace, MadeOffTheDesktopAtItsContentsSize)
 
         auto dialog = makeDialogWindow (options);
 
-        // Not on the desktop yet: nothing is on the screen before it has its size and place.
+        // Not on the screen before it has its size and place (on Windows its window exists
+        // already, hidden, as the toolkit's own dialogs make theirs).
+       #if JUCE_WINDOWS
+        EXPECT_TRUE (dialog->isOnDesktop());
+       #else
         EXPECT_FALSE (dialog->isOnDesktop());
+       #endif
         EXPECT_FALSE (dialog->isVisible());
         EXPECT_EQ (dialog->getName(), "Select your device");
         EXPECT_EQ (dialog->getContentComponent(), &content);

@@ -486,6 +486,18 @@ TEST_F (OneTruth, TextFromAFileReachesTheTerminalEscaped)
     defaults.replaceWithText (MapFile::toText (defaultMap (modeMackie)));
     const auto diff = runHere ({ "diff", defaults.getFullPathName(), file.getFullPathName() });
     EXPECT_TRUE (diff.out.contains ("name: \"Mackie\" -> \"A\\nB\\u202EC\"")) << diff.out;
+
+    // A file's name reaches the terminal escaped on the way of a failure as well: one that
+    // is not there, and one that cannot be written.
+    const auto hostile = "esc" + juce::String::charToString (0x1b) + "[31mred" + juce::String::charToString (0x202E) + "x.layra";
+    const auto missing = runHere ({ "check", tempFile ("nowhere").getChildFile (hostile).getFullPathName() });
+    EXPECT_EQ (missing.status, 2);
+    EXPECT_TRUE (missing.err.contains ("esc\\u001B[31mred\\u202Ex.layra")) << missing.err;
+    EXPECT_FALSE (missing.err.containsChar (0x1b) || missing.err.containsChar (0x202E));
+
+    const auto unwritable = runHere ({ "sheet", file.getFullPathName(), "-o", tempFile ("no-folder").getChildFile ("sub").getChildFile (hostile + ".html").getFullPathName() });
+    EXPECT_NE (unwritable.status, 0);
+    EXPECT_FALSE (unwritable.err.containsChar (0x1b) || unwritable.err.containsChar (0x202E)) << unwritable.err;
 }
 
 TEST_F (OneTruth, ASheetHoldsABoundedNameQuickly)
