@@ -52,6 +52,35 @@ clickat 92 341
 xdotool mousemove --window "$W" 990 570
 shot editor-usrdef-hui.png
 
+# Several controls: four mutes with Ctrl+click in User Define (MCP); the fields show what
+# they share and "(several)" where they differ.
+clickat 105 492
+xdotool key Up Return
+sleep 0.4
+clickat 92 341
+xdotool keydown ctrl
+for x in 186 280 374; do clickat "$x" 341; done
+xdotool keyup ctrl
+xdotool mousemove --window "$W" 990 570
+shot editor-several.png
+
+# Fill Series on the eight faders: controllers from 1, on channel 1.
+clickat 52 346
+xdotool key shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right
+xdotool key ctrl+f
+sleep 1
+FS=$(xdotool search --onlyvisible --name "^Fill Series$" | head -n1)
+if [ -n "$FS" ]; then
+    xdotool key Down Down
+    xdotool mousemove --window "$FS" 134 114 click 1
+    xdotool mousemove --window "$FS" 440 20
+    sleep 0.6
+    import -window "$FS" "$OUT/fill-series.png" && echo "wrote $OUT/fill-series.png"
+    xdotool key Escape
+    sleep 0.5
+fi
+xdotool windowfocus --sync "$W"
+
 # The About box.
 xdotool key F1
 sleep 1

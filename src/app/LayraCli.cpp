@@ -7,6 +7,8 @@
 #include "document/SafeFiles.h"
 #include "ports/MappingSender.h"
 #include "ports/MidiPorts.h"
+#include "session/BulkEdit.h"
+#include "session/ControlOrder.h"
 #include "wire/Captions.h"
 #include "wire/MapDiff.h"
 #include "wire/MapSheet.h"
@@ -40,6 +42,8 @@ namespace
         "  sheet FILE.layra [--view m+|x+] [--page 0|1|2] [--scale N] [-o OUT.html|OUT.png|-]\n"
         "                                  a printable sheet: the unit with every caption, and a table\n"
         "  diff A.layra B.layra [--brief]  what differs, control by control\n"
+        "  set FILE.layra SELECTION FIELD=VALUE... -o OUT.layra\n"
+        "                                  changes fields of several controls at once, as the editor does\n"
         "\n"
         "MODE is one of mackie, logic, pro-tools, usrdef-mcp, usrdef-hui.\n"
         "'layra-cli COMMAND --help' describes one command.\n";
@@ -84,6 +88,27 @@ namespace
                   "gets are not differences. --brief prints one line per control. Nothing is printed\n"
                   "when the maps send the same and have the same name. Exit status: 0 same,\n"
                   "1 different, 2 a file cannot be read (the reasons 'check' gives).\n" },
+        { "set", "usage: layra-cli set FILE.layra SELECTION FIELD=VALUE... -o OUT.layra\n\n"
+                 "Loads the file as \"Load File\" does, sets fields of the controls SELECTION names, as the\n"
+                 "editor's fields set them for several selected controls, and writes the map as \"Save\n"
+                 "File\" does. Only User Define maps (usrdef-mcp, usrdef-hui) can be changed.\n"
+                 "SELECTION (one argument; quote it): ids and ranges (17, 77-84), rows (knobs, pushes,\n"
+                 "selects, mutes, solos, records, faders, touches), strips (strip 3, strip 1-8 mute),\n"
+                 "groups (master, bank, transport, jog, page keys, all) or places as 'show' names them\n"
+                 "(play key), separated by commas; the controls are taken in reading order: strip 1\n"
+                 "to 8 from the knob down, then the master section, the bank and transport keys and\n"
+                 "the jog wheel.\n"
+                 "FIELD=VALUE in usrdef-mcp: type=note|cc|pitch|null, chan=1..16, value=0..127 (the\n"
+                 "note or CC number), rotation=incremental|numerical; in usrdef-hui: zone=N and port=N\n"
+                 "(the items of the Value1 and Value2 lists, from 0), function=NAME (as the Function\n"
+                 "list names it) or function=N. A number with a step gives each control after the\n"
+                 "first that much more: value=1+1 sets 1, 2, 3...; chan=8-1 sets 8, 7, 6...\n"
+                 "A control whose field does not offer the value is left as it is and named on\n"
+                 "standard error. A number outside what a control can send (a note past 127, a\n"
+                 "channel past 16) refuses the whole change: nothing is written.\n"
+                 "Exit status: 0 every control took every value, 1 some controls were left as they\n"
+                 "are (the file is written) or the output cannot be written, 2 a refused change, a\n"
+                 "file that cannot be read or a wrong command line.\n" },
         { "ports", "usage: layra-cli ports\n\n"
                    "Lists the MIDI output ports; a * marks the ports the editor's \"Connect\" offers.\n" },
     };
@@ -539,6 +564,74 @@ namespace
         return lines.isEmpty() ? 0 : 1;
     }
 
+    int set (const juce::StringArray& args, Io& io)
+    {
+        Arguments a (args, 1, { "-o" });
+
+        if (a.error.isNotEmpty())
+            return io.fail (a.error);
+        if (a.positional.size() < 3)
+            return io.fail ("set takes FILE.layra SELECTION FIELD=VALUE... (see 'layra-cli set --help')");
+        if (! a.has ("-o"))
+            return io.fail ("set needs -o OUT.layra");
+        if (a.get ("-o").isEmpty())
+            return io.fail ("-o needs a file name");
+
+        Map map;
+
+        if (auto r = loadMap (a.positional[0], map); r.failed())
+            return io.fail (r.getErrorMessage());
+
+        if (! isUserMode (map.mode))
+            return io.fail (forTerminal (a.positional[0]) + ": mode " + modeKey (map.mode)
+                            + " sends its own assignments: only usrdef-mcp and usrdef-hui maps can be changed");
+
+        juce::String error;
+        const auto ids = ControlNames::parse (a.positional[1], error);
+
+        if (ids.empty())
+            return io.fail ("selection '" + forTerminal (a.positional[1]) + "': " + forTerminal (error));
+
+        std::vector<BulkEdit::FieldSeries> series;
+        juce::StringArray given;
+
+        for (int i = 2; i < a.positional.size(); ++i)
+        {
+            const auto assignment = BulkEdit::readAssignment (a.positional[i], map.mode, error);
+
+            if (! assignment.has_value())
+                return io.fail (forTerminal (error));
+
+            const auto field = juce::String ((int) assignment->field);
+
+            if (given.contains (field))
+                return io.fail (forTerminal (a.positional[i]) + ": that field is already given");
+
+            given.add (field);
+            series.push_back (*assignment);
+        }
+
+        const auto result = BulkEdit::apply (map, ids, 0, series);
+
+        if (result.wasRefused())
+        {
+            for (auto& line : result.refused)
+                io.err << "layra-cli: " << forTerminal (line) << "\n";
+
+            return io.fail ("nothing was written: the change is refused", 2);
+        }
+
+        for (auto& line : result.left)
+            io.err << "layra-cli: left as it is: " << forTerminal (line) << "\n";
+
+        const auto text = MapFile::toText (result.map);
+
+        if (auto r = writeOutput (a.get ("-o"), text.toRawUTF8(), text.getNumBytesAsUTF8(), io); r.failed())
+            return io.fail (a.get ("-o") + ": Failed to write mapping file (" + r.getErrorMessage() + ")", 1);
+
+        return result.left.isEmpty() ? 0 : 1;
+    }
+
     int ports (const juce::StringArray& args, Io& io)
     {
         if (args.size() > 1)
@@ -614,5 +707,6 @@ int runLayraCli (const juce::StringArray& args, juce::OutputStream& out, juce::O
     if (command == "export")   return exportTransfer (args, io);
     if (command == "sheet")    return sheet (args, io);
     if (command == "diff")     return diff (args, io);
+    if (command == "set")      return set (args, io);
     return send (args, io);
 }

@@ -14,6 +14,8 @@ ContentComponent::ContentComponent (EditingSession& s)
     addAndMakeVisible (unit);
     unit.onSwitch = [this] { set_view (! session.isExtenderView()); };
     unit.onLogo = [this] { show_about(); };
+    unit.onBand = [this] (juce::Rectangle<int> area, bool adding, bool finished) { on_band (area, adding, finished); };
+    unit.onMenu = [this] { show_selection_menu(); };
 
     for (auto* label : { &protocolLabel, &modeLabel, &messageLabel, &typeLabel, &channelLabel, &rotationLabel })
     {
@@ -188,12 +190,14 @@ void ContentComponent::resized()
 void ContentComponent::set_view (bool extender)
 {
     // A selected control the new view does not show is no longer edited.
-    const bool wasSelected = session.getSelectedId() >= 0;
+    const bool wasSelected = ! session.getSelection().empty();
     session.setView (extender);
     unit.show (session);
 
-    if (wasSelected && session.getSelectedId() < 0)
+    if (wasSelected && session.getSelection().empty())
         clear_selection();
+    else if (wasSelected)
+        show_selection();
 
     setSize (extender ? 786 : 1000, getHeight());
 }
@@ -212,12 +216,31 @@ void ContentComponent::buttonClicked (juce::Button* button)
     else if (button == &loadButton)     on_load_file();
     else if (button == &firmwareButton) on_firmware_upgrade();
     else if (auto* control = dynamic_cast<MappableButton*> (button))
-        select_control (*control);
+        select_control (*control, control->takeClickModifiers());
 }
 
-void ContentComponent::select_control (MappableButton& button)
+void ContentComponent::select_control (MappableButton& button, juce::ModifierKeys modifiers)
 {
-    session.select (button.getId());
+    // A right click opens the picture's menu, on the selection it is part of (else on
+    // that control alone).
+    if (modifiers.isPopupMenu())
+    {
+        if (! session.isSelected (button.getId()) && session.isSelectable (button.getId()))
+            select_control (button);
+
+        show_selection_menu();
+        return;
+    }
+
+    // Ctrl+click adds or takes out a control, Shift+click selects a range.
+    if (modifiers.isCommandDown())
+        session.toggleSelected (button.getId());
+    else if (modifiers.isShiftDown())
+        session.selectRange (button.getId());
+    else
+        session.select (button.getId());
+
+    shiftPath.clear();
 
     if (session.isJogSelected())
         show_captions();
@@ -233,6 +256,17 @@ void ContentComponent::show_selection()
 
     if (session.isPageKeyLit())
         show_page_key();
+
+    if (session.hasSeveral())
+    {
+        // Each selected control the view shows is drawn selected; the fields edit them all.
+        for (const int id : session.getSelection())
+            if (auto* b = shown_control (id))
+                b->setToggleState (true, juce::dontSendNotification);
+
+        fill_fields();
+        return;
+    }
 
     const int id = session.getSelectedId();
     auto* selected = session.isJogSelected() ? (session.getJogDirection() == 0 ? controlSection.jogLeft : controlSection.jogRight)
@@ -381,7 +415,15 @@ void ContentComponent::fill_field (Field f)
     int itemId = 1;
 
     for (auto& item : content.items)
-        box.addItemWithValue (item.text, itemId++, item.value);
+    {
+        box.addItemWithValue (item.text, itemId, item.value);
+
+        // "(several)" names no value: it is shown, never chosen.
+        if (! item.choice)
+            box.setItemEnabled (itemId, false);
+
+        ++itemId;
+    }
 
     if (f == Field::channel)
         box.setTooltip (content.tooltip);
@@ -448,4 +490,8 @@ void ContentComponent::on_field_changed (Field field, juce::ComboBox& box)
 
     // The edited control and the jog direction mirrored with it show what they send now.
     show_captions();
+
+    // Controls of a selection that could not take the choice, and why.
+    if (session.getEditNote().isNotEmpty())
+        show_edit_note (session.getEditNote());
 }

@@ -5,6 +5,8 @@
 #include "session/EditingSession.h"
 #include "ports/MidiPorts.h"
 
+#include <optional>
+
 // The editor panel: the picture of the unit with its two overlay views, the mode and
 // protocol selectors, the four message fields and the command buttons. What is edited,
 // what is selected, what the fields hold and what a choice writes is the editing
@@ -52,6 +54,31 @@ public:
     // left, above or below (rows as a user reads the unit); with nothing selected, the
     // first control (nearest the top left corner) is selected. Returns whether it moved.
     bool move_selection (int dx, int dy);
+    // Shift+arrow keys: the selection grows by the control in that direction from the last
+    // one it grew by (going back the way it came takes that one out again).
+    bool extend_selection (int dx, int dy);
+    // Ctrl+A: every control of the view.
+    void select_all_controls();
+    // A rubber band over the picture selects what it touches (added to the selection with
+    // Ctrl or Shift held at its start).
+    void on_band (juce::Rectangle<int> area, bool adding, bool finished);
+    // Fill Series (Ctrl+F): a start and a step for the selected controls' numbers and
+    // channels, asked in a dialog that previews what each will send.
+    void fill_series();
+    // Copy (Ctrl+C): the selected controls' assignments to the clipboard as text. Paste
+    // (Ctrl+V): the clipboard's copy onto the selected controls by their places; with a
+    // step per strip asked first (Ctrl+Shift+V). Text that is no such copy is refused and
+    // the message line says why.
+    void copy_selection();
+    void paste_selection (bool askStep);
+    // The picture's menu (a right click): Fill Series, Copy, Paste, Paste with a Step,
+    // Select All; enabled as the selection and the mode allow.
+    juce::PopupMenu selection_menu() const;
+    void show_selection_menu();
+    void on_selection_menu (int menuResult);
+    enum { menuFillSeries = 1, menuCopy, menuPaste, menuPasteStep, menuSelectAll };
+    // What an edit of several controls left undone, under the fields for a while.
+    void show_edit_note (const juce::String& text);
     // Tab into the picture does the same when nothing is selected.
     void focusGained (FocusChangeType) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
@@ -184,7 +211,14 @@ private:
     bool step_history (bool redo);
 
     // Hands a click on a control to the session and shows the selection it makes.
-    void select_control (MappableButton& button);
+    void select_control (MappableButton& button, juce::ModifierKeys modifiers = {});
+    // The nearest control of the view from a control in a direction (rows as a user reads
+    // the unit; along a row the same kind of control first); null when there is none.
+    MappableButton* neighbour_of (MappableButton& from, int dx, int dy);
+    // The controls Shift+arrows went through, the last one at the back.
+    std::vector<int> shiftPath;
+    // The selection a band adds to while it is dragged.
+    std::optional<std::vector<int>> bandBase;
     void show_selection();
     // A choice in one of the four fields: the session writes it; the fields it names refill.
     void on_field_changed (Field field, juce::ComboBox& box);

@@ -1,10 +1,12 @@
-// The editor panel's keys and keyboard focus: the shortcuts (X, M, L, R, F1, Ctrl+Z/Y/P),
+// The editor panel's keys and keyboard focus: the shortcuts (X, M, L, R, F1, Ctrl+Z/Y/P,
+// and on the selected controls Ctrl+A/F/C/V and Shift+arrows),
 // Tab round the selectors, buttons and the picture, the arrow keys moving the selection
 // across the unit (or selecting the first control), and the ring around the selector or
 // command button that has the focus.
 
 #include "ContentComponent.h"
 
+#include <algorithm>
 #include <limits>
 
 bool ContentComponent::keyPressed (const juce::KeyPress& key)
@@ -40,6 +42,34 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
     else if ((code == 'P' || code == 'p') && key.getModifiers().isCommandDown())
     {
         print_sheet();
+        return true;
+    }
+    else if ((code == 'F' || code == 'f') && key.getModifiers().isCommandDown())
+    {
+        fill_series();
+        return true;
+    }
+    else if ((code == 'C' || code == 'c') && key.getModifiers().isCommandDown())
+    {
+        copy_selection();
+        return true;
+    }
+    else if ((code == 'V' || code == 'v') && key.getModifiers().isCommandDown())
+    {
+        paste_selection (key.getModifiers().isShiftDown());
+        return true;
+    }
+    else if ((code == 'A' || code == 'a') && key.getModifiers().isCommandDown())
+    {
+        select_all_controls();
+        return true;
+    }
+    else if ((code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey
+              || code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+             && key.getModifiers().isShiftDown())
+    {
+        extend_selection (code == juce::KeyPress::leftKey ? -1 : code == juce::KeyPress::rightKey ? 1 : 0,
+                          code == juce::KeyPress::upKey ? -1 : code == juce::KeyPress::downKey ? 1 : 0);
         return true;
     }
     else if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey
@@ -256,14 +286,29 @@ std::unique_ptr<juce::ComponentTraverser> ContentComponent::createKeyboardFocusT
 
 bool ContentComponent::move_selection (int dx, int dy)
 {
-    auto* current = find_selected_control();
+    // With several selected, the arrows go on from the control picked last.
+    auto* current = session.hasSeveral() ? shown_control (session.getAnchor()) : find_selected_control();
+
+    if (current == nullptr && session.hasSeveral())
+        current = find_selected_control();
 
     // Nothing selected yet: the first arrow selects the first control.
     if (current == nullptr)
         return select_first_control();
 
+    auto* best = neighbour_of (*current, dx, dy);
+
+    if (best == nullptr)
+        return false;
+
+    select_control (*best);
+    return true;
+}
+
+MappableButton* ContentComponent::neighbour_of (MappableButton& current, int dx, int dy)
+{
     const auto centreOf = [this] (juce::Component& c) { return getLocalArea (c.getParentComponent(), c.getBounds()).getCentre(); };
-    const auto from = centreOf (*current);
+    const auto from = centreOf (current);
     MappableButton* best = nullptr;
 
     // Along a row the next control of the same kind comes first (mute to mute, knob to
@@ -274,7 +319,7 @@ bool ContentComponent::move_selection (int dx, int dy)
 
         for (auto* b : shown_controls())
         {
-            if (b == current || (sameKindOnly && b->getKind() != current->getKind()))
+            if (b == &current || (sameKindOnly && b->getKind() != current.getKind()))
                 continue;
 
             const auto to = centreOf (*b);
@@ -299,9 +344,91 @@ bool ContentComponent::move_selection (int dx, int dy)
             break;
     }
 
-    if (best == nullptr)
+    return best;
+}
+
+bool ContentComponent::extend_selection (int dx, int dy)
+{
+    // The path starts at the control picked last.
+    if (shiftPath.empty() || ! session.isSelected (shiftPath.back()))
+    {
+        shiftPath.clear();
+
+        if (session.getAnchor() >= 0 && session.isSelected (session.getAnchor()))
+            shiftPath.push_back (session.getAnchor());
+        else if (auto* selected = find_selected_control())
+            shiftPath.push_back (selected->getId());
+        else
+            return select_first_control();
+    }
+
+    auto* from = shown_control (shiftPath.back());
+    auto* to = from != nullptr ? neighbour_of (*from, dx, dy) : nullptr;
+
+    if (to == nullptr)
         return false;
 
-    select_control (*best);
+    // The page keys turn the page; they are passed over.
+    if (! session.isSelectable (to->getId()))
+        return false;
+
+    const int id = to->getId();
+    auto path = shiftPath;
+
+    if (path.size() >= 2 && path[path.size() - 2] == id)
+    {
+        // Back the way it came: the control left goes out of the selection.
+        auto ids = session.getSelection();
+        ids.erase (std::remove (ids.begin(), ids.end(), path.back()), ids.end());
+        session.setSelection (ids);
+        path.pop_back();
+    }
+    else
+    {
+        auto ids = session.getSelection();
+        ids.push_back (id);
+        session.setSelection (ids);
+        path.push_back (id);
+    }
+
+    show_selection();
+    shiftPath = path;
     return true;
+}
+
+void ContentComponent::select_all_controls()
+{
+    session.selectAll();
+    shiftPath.clear();
+    show_selection();
+}
+
+void ContentComponent::on_band (juce::Rectangle<int> area, bool adding, bool finished)
+{
+    if (! bandBase.has_value())
+        bandBase = adding ? session.getSelection() : std::vector<int>();
+
+    auto ids = *bandBase;
+
+    for (auto* b : unit.controlsTouching (getLocalArea (&unit, area)))
+        ids.push_back (b->getId());
+
+    shiftPath.clear();
+
+    if (ids.empty())
+    {
+        if (session.getSelectedId() >= 0 || session.hasSeveral())
+            clear_selection();
+    }
+    else
+    {
+        session.setSelection (ids);
+        show_selection();
+    }
+
+    if (finished)
+    {
+        bandBase.reset();
+        grabKeyboardFocus();
+    }
 }

@@ -42,6 +42,15 @@ void ContentComponent::update_marks()
     }
 }
 
+void ContentComponent::show_edit_note (const juce::String& text)
+{
+    // Longer than learn's: it may name several controls.
+    learnNote.setText (text, juce::dontSendNotification);
+    learnNote.setTooltip (text);
+    learnNoteTimer.onTime = [this] { learnNote.setText ({}, juce::dontSendNotification); learnNote.setTooltip ({}); };
+    learnNoteTimer.startTimer (8000);
+}
+
 void ContentComponent::show_learn_note (const juce::String& text)
 {
     learnNote.setText (text, juce::dontSendNotification);

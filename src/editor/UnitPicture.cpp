@@ -35,11 +35,17 @@ UnitPicture::UnitPicture()
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (mixerSection);
     addAndMakeVisible (controlSection);
+
+    // A band may start on the sections' empty places too.
+    mixerSection.addMouseListener (this, false);
+    controlSection.addMouseListener (this, false);
     setSize (1000, 576);
 }
 
 UnitPicture::~UnitPicture()
 {
+    mixerSection.removeMouseListener (this);
+    controlSection.removeMouseListener (this);
     setLookAndFeel (nullptr);
 }
 
@@ -154,8 +160,10 @@ void UnitPicture::resized()
 }
 
 //==============================================================================
-void UnitPicture::mouseMove (const juce::MouseEvent& e)
+void UnitPicture::mouseMove (const juce::MouseEvent& event)
 {
+    // Also the sections' own events, in their pixels.
+    const auto e = event.getEventRelativeTo (this);
     mouseX = e.position.x;
     mouseY = e.position.y;
     switchHover = getSwitchArea().toFloat().contains (e.position);
@@ -170,9 +178,12 @@ void UnitPicture::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
-void UnitPicture::mouseDown (const juce::MouseEvent& e)
+void UnitPicture::mouseDown (const juce::MouseEvent& event)
 {
+    const auto e = event.getEventRelativeTo (this);
     const auto position = e.getPosition();
+    bandArmed = false;
+    band = {};
 
     if (getSwitchArea().contains (position))
     {
@@ -189,6 +200,92 @@ void UnitPicture::mouseDown (const juce::MouseEvent& e)
         if (onLogo != nullptr)
             onLogo();
     }
+    else if (unitArea (extender).contains (position) && e.mods.isPopupMenu())
+    {
+        if (onMenu != nullptr)
+            onMenu();
+    }
+    else if (unitArea (extender).contains (position) && e.mods.isLeftButtonDown())
+    {
+        bandArmed = true;
+        bandFrom = position;
+        bandAdding = e.mods.isCommandDown() || e.mods.isShiftDown();
+    }
+}
+
+void UnitPicture::mouseDrag (const juce::MouseEvent& event)
+{
+    if (! bandArmed)
+        return;
+
+    const auto to = event.getEventRelativeTo (this).getPosition();
+
+    // A drag of a few pixels is still a click.
+    if (band.isEmpty() && to.getDistanceFrom (bandFrom) < 4)
+        return;
+
+    const auto old = band;
+    band = juce::Rectangle<int> (bandFrom, to).getIntersection (unitArea (extender));
+
+    if (band.isEmpty())
+        band = { to.x, to.y, 1, 1 };
+
+    repaint (old.getUnion (band).expanded (2));
+
+    if (onBand != nullptr)
+        onBand (band, bandAdding, false);
+}
+
+void UnitPicture::mouseUp (const juce::MouseEvent&)
+{
+    const auto ended = band;
+    bandArmed = false;
+    band = {};
+
+    if (! ended.isEmpty())
+    {
+        repaint (ended.expanded (2));
+
+        if (onBand != nullptr)
+            onBand (ended, bandAdding, true);
+    }
+}
+
+void UnitPicture::paintOverChildren (juce::Graphics& g)
+{
+    if (band.isEmpty())
+        return;
+
+    const auto area = band.toFloat();
+    g.setColour (juce::Colour (0x302f7fd8));
+    g.fillRect (area);
+    g.setColour (juce::Colour (0xc02f7fd8));
+    g.drawRect (area, 1.0f);
+}
+
+std::vector<MappableButton*> UnitPicture::controlsTouching (juce::Rectangle<int> area) const
+{
+    std::vector<MappableButton*> touched;
+
+    for (auto* section : { static_cast<const juce::Component*> (&mixerSection), static_cast<const juce::Component*> (&controlSection) })
+    {
+        if (! section->isVisible())
+            continue;
+
+        for (auto* child : section->getChildren())
+        {
+            auto* b = dynamic_cast<MappableButton*> (child);
+            bool clicks = false, childClicks = false;
+
+            if (b != nullptr)
+                b->getInterceptsMouseClicks (clicks, childClicks);
+
+            if (b != nullptr && b->isVisible() && clicks && getLocalArea (section, b->getBounds()).intersects (area))
+                touched.push_back (b);
+        }
+    }
+
+    return touched;
 }
 
 //==============================================================================

@@ -30,6 +30,20 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paintOverChildren (juce::Graphics&) override;
+
+    // A rubber band dragged over the picture from a place without a control (Ctrl or
+    // Shift held at its start: it adds to the selection): while it is dragged and when it
+    // ends (`finished`), onBand gets the area it covers, in the picture's pixels.
+    std::function<void (juce::Rectangle<int> area, bool adding, bool finished)> onBand;
+    juce::Rectangle<int> getBand() const noexcept { return band; }
+    // A right click on the picture's empty places.
+    std::function<void()> onMenu;
+    // The buttons of the view shown that an area of the picture touches (those a click
+    // reaches).
+    std::vector<MappableButton*> controlsTouching (juce::Rectangle<int> area) const;
 
     // The panel under the unit's picture: its fill and the frame around the unit.
     void paintBackdrop (juce::Graphics&, bool extender) const;
@@ -73,6 +87,10 @@ private:
     bool switchHover = false;
     bool logoHover = false;
     float mouseX = 0.0f, mouseY = 0.0f;
+
+    juce::Point<int> bandFrom;
+    juce::Rectangle<int> band;
+    bool bandArmed = false, bandAdding = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UnitPicture)
 };

@@ -9,6 +9,7 @@
 #include "document/ControlModes.h"
 
 #include <functional>
+#include <utility>
 
 class MappableButton : public juce::TextButton
 {
@@ -33,11 +34,17 @@ public:
     std::function<juce::String (int id)> tooltipSource;
     juce::String getTooltip() override;
 
+    // The keys held at the last click (Ctrl adds to the selection, Shift selects a range),
+    // handed over once.
+    juce::ModifierKeys takeClickModifiers() noexcept { return std::exchange (clickModifiers, {}); }
+    void clicked (const juce::ModifierKeys& modifiers) override { clickModifiers = modifiers; }
+
 private:
     juce::Label* captionLabel = nullptr;
     int id = 0;
     ControlKind kind = kindButton;
     juce::String caption;
+    juce::ModifierKeys clickModifiers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappableButton)
 };

@@ -18,6 +18,7 @@ public:
         Map before, after;
         FileState fileBefore, fileAfter;
         int selectedId = -1;   // the control selected when the step was made
+        std::vector<int> selectedIds;   // the controls, when several were
     };
 
     // Records a step of the mode's history (nothing when it changed nothing). Returns

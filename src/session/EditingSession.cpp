@@ -1,4 +1,5 @@
 #include "EditingSession.h"
+#include "ControlOrder.h"
 #include "JogWheel.h"
 
 #include "document/ProductInfo.h"
@@ -107,6 +108,9 @@ void EditingSession::clearRecentFiles()
 //==============================================================================
 int EditingSession::getSelectedId() const
 {
+    if (! several.empty())
+        return -1;
+
     return selectedJog ? jogButtonId (view.jogDirection) : selected;
 }
 
@@ -128,6 +132,8 @@ bool EditingSession::isShown (int id) const
 
 void EditingSession::select (int id)
 {
+    several.clear();
+
     if (id == 75 || id == 76)
     {
         const int page = id - 74;
@@ -142,15 +148,18 @@ void EditingSession::select (int id)
         selected = id;
         selectedJog = false;
         pageKeyLit = false;
+        anchor = id;
         otherChanged();
     }
 }
 
 void EditingSession::clearSelection()
 {
+    several.clear();
     selected = -1;
     selectedJog = false;
     pageKeyLit = false;
+    anchor = -1;
     otherChanged();
 }
 
@@ -161,12 +170,173 @@ void EditingSession::showJogPage (int page, int direction)
     if (page != view.jogPage)
         keptChanged();
 
+    several.clear();
     view.jogPage = page;
     view.jogDirection = direction & 1;
     selected = -1;
     selectedJog = true;
     pageKeyLit = true;
+    anchor = jogButtonId (view.jogDirection);
     otherChanged();
+}
+
+//==============================================================================
+std::vector<int> EditingSession::getSelection() const
+{
+    if (! several.empty())
+        return several;
+
+    if (const int id = getSelectedId(); id >= 0)
+        return { id };
+
+    return {};
+}
+
+bool EditingSession::isSelected (int id) const
+{
+    const auto ids = getSelection();
+    return std::find (ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool EditingSession::isSelectable (int id) const
+{
+    return id != 75 && id != 76 && id != 49 && isShown (id);
+}
+
+std::vector<int> EditingSession::selectableIds() const
+{
+    std::vector<int> ids;
+
+    for (const int id : ControlOrder::all())
+        if (isSelectable (id))
+            ids.push_back (id);
+
+    return ids;
+}
+
+void EditingSession::selectIds (std::vector<int> ids)
+{
+    ids = ControlOrder::sorted (std::move (ids));
+    ids.erase (std::remove_if (ids.begin(), ids.end(), [this] (int id) { return ! isSelectable (id); }), ids.end());
+    const int keptAnchor = anchor;
+
+    if (ids.empty())
+    {
+        clearSelection();
+    }
+    else if (ids.size() == 1)
+    {
+        select (ids.front());
+    }
+    else
+    {
+        several = std::move (ids);
+        selected = -1;
+        selectedJog = false;
+        pageKeyLit = view.jogPage != 0 && (isSelected (jogButtonId (0)) || isSelected (jogButtonId (1)));
+        otherChanged();
+    }
+
+    anchor = keptAnchor;
+}
+
+void EditingSession::keepShownSelection()
+{
+    if (several.empty())
+        return;
+
+    auto ids = several;
+    ids.erase (std::remove_if (ids.begin(), ids.end(), [this] (int id) { return ! isSelectable (id); }), ids.end());
+
+    if (ids != several)
+        selectIds (ids);
+}
+
+void EditingSession::turnPage (int page)
+{
+    page = juce::jlimit (0, 2, page);
+
+    if (page != view.jogPage)
+        keptChanged();
+
+    view.jogPage = page;
+    pageKeyLit = true;
+    otherChanged();
+    keepShownSelection();
+}
+
+void EditingSession::toggleSelected (int id)
+{
+    if (id == 75 || id == 76)
+    {
+        // The page turns; what is selected stays (the jog wheel's directions of the page
+        // left go: the view no longer shows them).
+        if (several.empty())
+        {
+            select (id);
+        }
+        else
+        {
+            const int page = id - 74;
+            turnPage (page == view.jogPage ? 0 : page);
+        }
+
+        return;
+    }
+
+    if (! isSelectable (id))
+        return;
+
+    auto ids = getSelection();
+
+    if (auto it = std::find (ids.begin(), ids.end(), id); it != ids.end())
+        ids.erase (it);
+    else
+        ids.push_back (id);
+
+    selectIds (ids);
+    anchor = id;
+}
+
+void EditingSession::selectRange (int id)
+{
+    if (! isSelectable (id) || anchor < 0 || ! isSelectable (anchor))
+    {
+        select (id);
+        return;
+    }
+
+    const int from = juce::jmin (ControlOrder::position (anchor), ControlOrder::position (id));
+    const int to = juce::jmax (ControlOrder::position (anchor), ControlOrder::position (id));
+    std::vector<int> ids;
+
+    for (const int candidate : selectableIds())
+        if (const int p = ControlOrder::position (candidate); p >= from && p <= to)
+            ids.push_back (candidate);
+
+    selectIds (ids);
+}
+
+void EditingSession::selectAll()
+{
+    selectIds (selectableIds());
+
+    if (anchor < 0 || ! isSelected (anchor))
+    {
+        const auto ids = getSelection();
+        anchor = ids.empty() ? -1 : ids.front();
+    }
+}
+
+void EditingSession::setSelection (std::vector<int> ids)
+{
+    selectIds (std::move (ids));
+
+    if (anchor < 0 || ! isSelected (anchor))
+    {
+        const auto now = getSelection();
+        anchor = now.empty() ? -1 : now.front();
+    }
 }
 
 //==============================================================================
@@ -211,6 +381,8 @@ void EditingSession::setView (bool extender)
 
     if (const int id = getSelectedId(); id >= 0 && ! isShown (id))
         clearSelection();
+
+    keepShownSelection();
 }
 
 void EditingSession::enterMode (ControlMode mode)
@@ -230,6 +402,8 @@ void EditingSession::setMode (ControlMode mode)
 {
     enterMode (mode);
     otherChanged();
+    // The jog buttons stand for other controls in the fixed modes.
+    keepShownSelection();
 }
 
 void EditingSession::chooseMode (int selectorIndex)
@@ -264,6 +438,9 @@ FieldSubject EditingSession::subject() const
 
 FieldContent EditingSession::field (Field f) const
 {
+    if (! several.empty())
+        return BulkEdit::sharedField (f, currentMap(), transfer(), several, view.jogPage);
+
     if (getSelectedId() < 0)
         return {};
 
@@ -281,6 +458,19 @@ int EditingSession::partnerOf (int id) const
 
 FieldSet EditingSession::choose (Field f, int index)
 {
+    editNote.clear();
+
+    if (! several.empty())
+    {
+        const auto content = field (f);
+
+        if (! content.enabled || ! juce::isPositiveAndBelow (index, (int) content.items.size()) || ! content.items[(size_t) index].choice)
+            return 0;
+
+        commitBulk (BulkEdit::apply (currentMap(), several, view.jogPage, { BulkEdit::choiceOf (f, view.mode, content.items[(size_t) index]) }));
+        return fieldBit (Field::type) | fieldBit (Field::channel) | fieldBit (Field::message) | fieldBit (Field::rotation);
+    }
+
     const int id = getSelectedId();
 
     if (id < 0)
@@ -308,6 +498,90 @@ void EditingSession::commitEdit (EditHistory::Step step)
     }
 
     history.commit (mode, std::move (step));
+}
+
+namespace
+{
+    // What a bulk edit tells the user: what it refused, or which controls it left.
+    juce::String noteOf (const BulkEdit::Result& r)
+    {
+        const auto list = [] (const juce::StringArray& lines)
+        {
+            constexpr int shown = 3;
+            auto first = lines;
+            first.removeRange (shown, first.size());
+            auto text = first.joinIntoString ("; ");
+
+            if (lines.size() > shown)
+                text << " (and " << (lines.size() - shown) << " more)";
+
+            return text;
+        };
+
+        if (r.wasRefused())
+            return "Nothing was changed: " + list (r.refused);
+
+        if (! r.left.isEmpty())
+            return "Left as they are: " + list (r.left);
+
+        return {};
+    }
+}
+
+BulkEdit::Result EditingSession::commitBulk (BulkEdit::Result result)
+{
+    editNote = noteOf (result);
+
+    if (! result.wasRefused())
+    {
+        EditHistory::Step s { currentMap(), result.map, files[(size_t) view.mode], files[(size_t) view.mode], getSelectedId(), {} };
+        s.selectedIds = getSelection();
+        commitEdit (std::move (s));
+    }
+
+    return result;
+}
+
+BulkEdit::Result EditingSession::previewSeries (const BulkEdit::FillSpec& spec) const
+{
+    const auto ids = getSelection();
+
+    if (ids.empty())
+    {
+        BulkEdit::Result none;
+        none.map = currentMap();
+        none.refused.add ("no control is selected");
+        return none;
+    }
+
+    return BulkEdit::apply (currentMap(), ids, view.jogPage, BulkEdit::seriesOf (spec, view.mode));
+}
+
+BulkEdit::Result EditingSession::fillSeries (const BulkEdit::FillSpec& spec)
+{
+    return commitBulk (previewSeries (spec));
+}
+
+juce::String EditingSession::copySelection() const
+{
+    const auto ids = getSelection();
+    return ids.empty() ? juce::String() : BulkEdit::copy (currentMap(), ids);
+}
+
+BulkEdit::Result EditingSession::paste (const juce::String& text, int stepPerStrip)
+{
+    const auto ids = getSelection();
+
+    if (ids.empty())
+    {
+        BulkEdit::Result none;
+        none.map = currentMap();
+        none.refused.add ("no control is selected to paste onto");
+        editNote = noteOf (none);
+        return none;
+    }
+
+    return commitBulk (BulkEdit::paste (BulkEdit::readCopy (text, currentMap()), stepPerStrip, currentMap(), ids, view.jogPage));
 }
 
 void EditingSession::reset()
@@ -385,6 +659,17 @@ bool EditingSession::step (bool redo, bool* reselected)
         file = redo ? s->fileAfter : s->fileBefore;
 
     keptChanged();
+
+    // A step made on several controls selects them again.
+    if (s->selectedIds.size() > 1)
+    {
+        selectIds (s->selectedIds);
+
+        if (reselected != nullptr)
+            *reselected = ! getSelection().empty();
+
+        return true;
+    }
 
     // Not the jog page keys: selecting them switches the page.
     const int selectedId = s->selectedId;

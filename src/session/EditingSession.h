@@ -10,6 +10,7 @@
 // and keys; layra-cli and the tests make sessions of their own. Sessions share nothing: two
 // of them side by side are two documents.
 
+#include "BulkEdit.h"
 #include "EditHistory.h"
 #include "FieldTables.h"
 #include "document/KeptState.h"
@@ -89,6 +90,48 @@ public:
     // Whether the view shows the button of a control id now (the extender view has no
     // control section; the jog buttons stand for the ids of the page shown).
     bool isShown (int id) const;
+
+    //==============================================================================
+    // Several controls selected at once: the fields then edit all of them together. The
+    // selection is kept in reading order (ControlOrder.h); with one control it is the
+    // control of getSelectedId(), which is -1 while several are selected. The anchor is
+    // the last control picked: a range runs from it.
+    std::vector<int> getSelection() const;
+    bool hasSeveral() const noexcept { return ! several.empty(); }
+    bool isSelected (int id) const;
+    int getAnchor() const noexcept { return anchor; }
+
+    // A control that can join a selection in the view shown: one the view shows, except
+    // the jog page keys (a click on one turns the page) and the lock key (the picture
+    // does not offer it). In reading order.
+    bool isSelectable (int id) const;
+    std::vector<int> selectableIds() const;
+
+    // Ctrl+click: a control joins the selection, or leaves it (a page key turns the page
+    // and leaves the selection as it is).
+    void toggleSelected (int id);
+    // Shift+click: every selectable control from the anchor to this one, in reading order.
+    void selectRange (int id);
+    // Ctrl+A: every selectable control.
+    void selectAll();
+    // What a rubber band or Shift+arrows covered (the selectable ones of them); the anchor
+    // stays where it is when it is one of them.
+    void setSelection (std::vector<int> ids);
+
+    // What the last edit of several controls left undone, and why ("Left as they are:
+    // strip 1 knob: a knob has no Msg Type null"); empty when every control took it.
+    const juce::String& getEditNote() const noexcept { return editNote; }
+
+    // Fill Series over the selection in reading order: what it would give (a line per
+    // control, and the numbers it refuses), and the fill itself, one step of the history
+    // (nothing when a number is refused).
+    BulkEdit::Result previewSeries (const BulkEdit::FillSpec& spec) const;
+    BulkEdit::Result fillSeries (const BulkEdit::FillSpec& spec);
+
+    // The selected controls' assignments as text, and a paste of such text onto the
+    // selection (one step; nothing when the text is no copy that fits, see BulkEdit.h).
+    juce::String copySelection() const;
+    BulkEdit::Result paste (const juce::String& text, int stepPerStrip = 0);
 
     //==============================================================================
     // What the view shows of a control: its caption (the jog buttons, 73 and 74, their
@@ -179,6 +222,9 @@ private:
 
     int selected = -1;
     bool selectedJog = false, pageKeyLit = false;
+    std::vector<int> several;   // two or more, in reading order; empty: one control or none
+    int anchor = -1;
+    juce::String editNote;
 
     std::map<juce::String, juce::MemoryBlock> sent;
     juce::uint64 keptChanges = 0, otherChanges = 0;
@@ -199,6 +245,13 @@ private:
     // Makes a change of the current map one step of its history.
     void commitEdit (EditHistory::Step step);
     bool step (bool redo, bool* reselected);
+    // The selection made of these ids (the selectable ones, in reading order).
+    void selectIds (std::vector<int> ids);
+    // Drops what the view no longer shows from a selection of several.
+    void keepShownSelection();
+    void turnPage (int page);
+    // A bulk edit made one step of the history (when it was not refused).
+    BulkEdit::Result commitBulk (BulkEdit::Result result);
     int partnerOf (int id) const;
 
     JUCE_DECLARE_NON_COPYABLE (EditingSession)

@@ -25,6 +25,9 @@ struct FieldItem
 {
     juce::String text;
     int value = 0;
+    // False for the "(several)" a field of several controls shows where they differ: it
+    // names no value and cannot be chosen.
+    bool choice = true;
 };
 
 struct FieldContent

@@ -6,6 +6,7 @@
 
 #include "ports/VirtualUnit.h"
 #include "panels/DeviceSelectComponent.h"
+#include "panels/FillSeriesComponent.h"
 #include "panels/FirmwareUpgradeComponent.h"
 
 #include <algorithm>
@@ -86,18 +87,21 @@ TEST_F (Places, EveryPlaceTheScriptsPointAtHitsWhatTheTableNames)
     orvex::FirmwareUpgradeComponent wizard (156, true);
     DeviceSelectComponent chooser;
     DeviceSelectComponent wizardChooser (DeviceSelectComponent::upgraderPorts());
+    FillSeriesComponent fillSeries (modeUsrdefMcp, [this] (const BulkEdit::FillSpec& spec) { return session().previewSeries (spec); });
 
     const std::map<std::string, juce::Component*> windows = {
         { "editor", panel.get() }, { "wizard", &wizard }, { "chooser", &chooser }, { "wizard-chooser", &wizardChooser },
+        { "fill-series", &fillSeries },
     };
     const std::map<std::string, juce::Component*> named = {
-        { "mode selector", &panel->modeSelector }, { "message field", &panel->messageField },
+        { "mode selector", &panel->modeSelector }, { "message field", &panel->messageField }, { "channel field", &panel->channelField },
     };
 
     EXPECT_EQ (panel->getLocalBounds(), juce::Rectangle<int> (1000, 576));
     EXPECT_EQ (wizard.getLocalBounds(), juce::Rectangle<int> (514, 464));
     EXPECT_EQ (chooser.getLocalBounds(), juce::Rectangle<int> (300, 200));
     EXPECT_EQ (wizardChooser.getLocalBounds(), juce::Rectangle<int> (300, 200));
+    EXPECT_EQ (fillSeries.getLocalBounds(), juce::Rectangle<int> (460, 380));
 
     const auto places = readPlaces();
     ASSERT_GE (places.size(), 10u) << "tests/e2e/places.txt was not read";
@@ -129,6 +133,14 @@ TEST_F (Places, EveryPlaceTheScriptsPointAtHitsWhatTheTableNames)
             const auto id = std::stoi (p.what.substr (8));
             EXPECT_TRUE (found ([id] (juce::Component* c)
                                 { auto* b = dynamic_cast<MappableButton*> (c); return b != nullptr && b->getId() == id; }))
+                << "hits " << describe (chain);
+        }
+        else if (p.what == "picture")
+        {
+            // The picture itself or a section's empty place: a band starts there.
+            ASSERT_FALSE (chain.empty());
+            auto* hit = chain.front();
+            EXPECT_TRUE (hit == &panel->unit || hit == &panel->mixerSection || hit == &panel->controlSection)
                 << "hits " << describe (chain);
         }
         else if (p.what == "nothing")

@@ -11,6 +11,8 @@
 #include "FuzzSupport.h"
 
 #include "document/MapFile.h"
+#include "session/BulkEdit.h"
+#include "session/ControlOrder.h"
 #include "session/FieldTables.h"
 #include "wire/Captions.h"
 #include "wire/MappingTransfer.h"
@@ -18,6 +20,29 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     fuzz::setUp();
+
+    // The same bytes as text pasted from the clipboard: read as strictly as a map, and what
+    // a paste of it onto every control gives the unit are MIDI data bytes.
+    if (size <= (size_t) BulkEdit::maxCopyBytes && juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
+    {
+        const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+        const std::vector<int> all (ControlOrder::all().begin(), ControlOrder::all().end());
+
+        for (const auto mode : { modeUsrdefMcp, modeUsrdefHui })
+        {
+            const auto copied = BulkEdit::readCopy (text, defaultMap (mode));
+
+            if (copied.refusal.isNotEmpty())
+                continue;
+
+            const auto pasted = BulkEdit::paste (copied, 1, defaultMap (mode), all, 0);
+            const auto pastedBytes = MappingTransfer::build (pasted.map).toBytes();
+
+            for (size_t i = 9; i + 3 < pastedBytes.getSize(); i += 3)
+                if (static_cast<const uint8_t*> (pastedBytes.getData())[i + 1] > 15)
+                    __builtin_trap();
+        }
+    }
 
     const auto reading = MapFile::parse (data, size);
 
