@@ -11,9 +11,10 @@ namespace
     }
 }
 
-void ControlMessages::build (const Map& map, bool forExtender, int jogPage)
+void ControlMessages::build (const Map& map, bool forExtender, int jogPage, bool every)
 {
     entries.clear();
+    everyControl = every;
     pendingZone = -1;
     hui = isHuiMode (map.mode);
     page = jogPage;
@@ -30,7 +31,7 @@ void ControlMessages::build (const Map& map, bool forExtender, int jogPage)
         const auto& r = transfer.records[(size_t) (slot - 1)];
 
         const bool weak = ! hui && r[2] == 0 && r[1] == 0x90 && r[0] == nibbleNote && controlKind (id) == kindButton;
-        entries.push_back ({ id, r, weak, id != 75 && id != 76 });
+        entries.push_back ({ id, r, weak, everyControl || (id != 75 && id != 76) });
     }
 }
 
