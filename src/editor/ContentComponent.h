@@ -15,6 +15,8 @@
 #include "panels/ControlSection.h"
 #include "panels/MixerSection.h"
 
+class MonitorWindow;
+
 class ContentComponent : public juce::Component,
                          public juce::Button::Listener,
                          public juce::ComboBox::Listener,
@@ -98,6 +100,13 @@ public:
     juce::String getLearnNote() const { return learnNote.getText(); }
     juce::TextButton learnButton { "Learn" };
 
+    // The MIDI monitor (Ctrl+M or the Monitor button): its own window, brought to the front
+    // when it is open already (editor/MonitorWindow.h).
+    void show_monitor();
+    void close_monitor();
+    MonitorWindow* get_monitor_window() const noexcept { return monitorWindow.get(); }
+    juce::TextButton monitorButton { "Monitor" };
+
     // Print Sheet (Ctrl+P): saves the sheet of what the panel shows (mode, view, jog page)
     // as HTML or PNG and opens it with the desktop's program for it.
     void print_sheet();
@@ -155,6 +164,7 @@ private:
     struct LearnInput;
     std::unique_ptr<LearnInput> learnInput;
     std::unique_ptr<MidiInputPort> learnPort;
+    std::unique_ptr<MonitorWindow> monitorWindow;
     juce::Label learnNote;
     bool learnOn = false;
     struct NoteTimer final : public juce::Timer
@@ -171,7 +181,7 @@ private:
     // The control of that id when the view shows it; null otherwise.
     MappableButton* shown_control (int id) const;
     // The selectors and command buttons, in Tab order.
-    std::array<juce::Component*, 12> focus_order();
+    std::array<juce::Component*, 13> focus_order();
     void hand_keys_back (juce::Component& list);
     juce::Component::SafePointer<juce::Component> keysBackFrom;
     juce::Component::SafePointer<juce::Component> lastFocused;
