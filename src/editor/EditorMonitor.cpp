@@ -38,6 +38,8 @@ void ContentComponent::show_monitor()
     }
 
     monitorWindow->toFront (true);
+    // Up, Down, Page Up/Down, Home and End read the list; the panel's keys pass through it.
+    monitorWindow->getPanel().list.grabKeyboardFocus();
 }
 
 void ContentComponent::close_monitor()

@@ -72,6 +72,8 @@ MonitorPanel::MonitorPanel (EditingSession& s) : session (s)
     if (const auto log = juce::SystemStats::getEnvironmentVariable ("LAYRA_FRAME_LOG", {}); log.isNotEmpty())
         frameLog = juce::File::getCurrentWorkingDirectory().getChildFile (log);
 
+    startMs = nowMs();
+
     setSize (760, 420);
     listenToSessionPort();
     update();
@@ -97,7 +99,8 @@ void MonitorPanel::paintOverChildren (juce::Graphics&)
 {
     // The panel is painted first and this last: the time between is the frame's painting.
     if (paintStartMs > 0.0)
-        frameTimes.longestPaintMs = juce::jmax (frameTimes.longestPaintMs, nowMs() - paintStartMs);
+        for (auto* t : { &frameTimes, &secondTimes })
+            t->longestPaintMs = juce::jmax (t->longestPaintMs, nowMs() - paintStartMs);
 
     paintStartMs = 0.0;
 }
@@ -151,13 +154,24 @@ void MonitorPanel::timerCallback()
 {
     const auto start = nowMs();
 
-    if (lastTickMs > 0.0)
-        frameTimes.longestGapMs = juce::jmax (frameTimes.longestGapMs, start - lastTickMs);
+    const auto linesBefore = frameTimes.linesAdded;
+
+    for (auto* t : { &frameTimes, &secondTimes })
+        if (lastTickMs > 0.0)
+            t->longestGapMs = juce::jmax (t->longestGapMs, start - lastTickMs);
 
     lastTickMs = start;
     update();
-    frameTimes.longestWorkMs = juce::jmax (frameTimes.longestWorkMs, nowMs() - start);
-    ++frameTimes.frames;
+    const auto work = nowMs() - start;
+
+    for (auto* t : { &frameTimes, &secondTimes })
+    {
+        t->longestWorkMs = juce::jmax (t->longestWorkMs, work);
+        ++t->frames;
+    }
+
+    secondTimes.linesAdded += frameTimes.linesAdded - linesBefore;
+    secondTimes.listUpdates = frameTimes.listUpdates;
 
     if (frameLog != juce::File() && start - lastLogMs >= 1000.0)
     {
@@ -374,15 +388,19 @@ void MonitorPanel::writeFrameLog()
     if (frameLog == juce::File())
         return;
 
-    juce::String text;
-    text << "frames " << frameTimes.frames << "\n"
-         << "longest-gap-ms " << juce::String (frameTimes.longestGapMs, 1) << "\n"
-         << "longest-work-ms " << juce::String (frameTimes.longestWorkMs, 1) << "\n"
-         << "longest-paint-ms " << juce::String (frameTimes.longestPaintMs, 1) << "\n"
-         << "lines-added " << (juce::int64) frameTimes.linesAdded << "\n"
-         << "lines-kept " << monitor.numLines() << "\n"
-         << "dropped " << (juce::int64) monitor.getDropped() << "\n";
-    SafeFiles::replaceFile (frameLog, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    juce::String line;
+    line << "t " << juce::String ((nowMs() - startMs) / 1000.0, 1)
+         << " frames " << secondTimes.frames
+         << " longest-gap-ms " << juce::String (secondTimes.longestGapMs, 1)
+         << " longest-work-ms " << juce::String (secondTimes.longestWorkMs, 1)
+         << " longest-paint-ms " << juce::String (secondTimes.longestPaintMs, 1)
+         << " lines-added " << (juce::int64) frameTimes.linesAdded
+         << " lines-kept " << monitor.numLines()
+         << " dropped " << (juce::int64) monitor.getDropped() << "\n";
+    secondTimes = {};
+
+    if (auto stream = frameLog.createOutputStream(); stream != nullptr)
+        stream->writeText (line, false, false, "\n");
 }
 
 //==============================================================================
@@ -462,5 +480,6 @@ bool MonitorWindow::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    return juce::DocumentWindow::keyPressed (key);
+    // The window itself has the keys until the list takes them: the panel's keys still work.
+    return panel->keyPressed (key) || juce::DocumentWindow::keyPressed (key);
 }

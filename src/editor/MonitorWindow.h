@@ -58,7 +58,8 @@ public:
 
     // How the frames went: how many there were, the longest time between two (the message
     // thread being late: the editor not answering), the longest a frame's own work and
-    // painting took. LAYRA_FRAME_LOG naming a file: written there every second.
+    // painting took. LAYRA_FRAME_LOG naming a file: a line is added to it every second with
+    // the figures of that second ("t 12.0 frames 60 longest-gap-ms 17.2 ...").
     struct FrameTimes
     {
         int frames = 0;
@@ -96,8 +97,8 @@ private:
     juce::uint64 shownStamp = 0;
     juce::File lastFolder;
 
-    FrameTimes frameTimes;
-    double lastTickMs = 0.0, lastLogMs = 0.0, paintStartMs = 0.0;
+    FrameTimes frameTimes, secondTimes;
+    double lastTickMs = 0.0, lastLogMs = 0.0, paintStartMs = 0.0, startMs = 0.0;
     juce::File frameLog;
 
     void timerCallback() override;
