@@ -5,6 +5,8 @@
 #include "session/EditingSession.h"
 #include "ports/MidiPorts.h"
 
+#include <deque>
+
 // The editor panel: the picture of the unit with its two overlay views, the mode and
 // protocol selectors, the four message fields and the command buttons. What is edited,
 // what is selected, what the fields hold and what a choice writes is the editing
@@ -96,7 +98,9 @@ public:
     // opened while learn is on.
     void set_learn (bool on);
     bool is_learning() const noexcept { return learnOn; }
-    void on_learn_message (const juce::MidiMessage& message);
+    void on_learn_message (const juce::MidiMessage& message) { on_learn_messages ({ message }); }
+    // Messages in the order they came; the selection and the note show the outcome of the last.
+    void on_learn_messages (const std::vector<juce::MidiMessage>& messages);
     juce::String getLearnNote() const { return learnNote.getText(); }
     juce::TextButton learnButton { "Learn" };
 
@@ -213,7 +217,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentComponent)
 };
 
-// The unit's input calls from the MIDI thread; the editor answers on the message thread.
+// The unit's input calls from the MIDI thread; the editor answers on the message thread,
+// taking every message that came since its last turn at once: a unit that floods costs one
+// turn of the message loop at a time, not one per message (the newest 1024 are kept).
 struct ContentComponent::LearnInput final : public juce::MidiInputCallback
 {
     explicit LearnInput (ContentComponent& c) : owner (&c) {}
@@ -223,12 +229,38 @@ struct ContentComponent::LearnInput final : public juce::MidiInputCallback
         if (! EditingSession::isLearnable (message))
             return;
 
-        juce::MessageManager::callAsync ([target = owner, message]
+        {
+            const juce::SpinLock::ScopedLockType sl (lock);
+
+            if (pending.size() >= 1024)
+                pending.pop_front();
+
+            pending.push_back (message);
+
+            if (posted)
+                return;
+
+            posted = true;
+        }
+
+        juce::MessageManager::callAsync ([target = owner]
         {
             if (auto* c = target.getComponent())
-                c->on_learn_message (message);
+                c->on_learn_messages (c->learnInput->take());
         });
     }
 
+    std::vector<juce::MidiMessage> take()
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+        posted = false;
+        std::vector<juce::MidiMessage> taken (pending.begin(), pending.end());
+        pending.clear();
+        return taken;
+    }
+
     juce::Component::SafePointer<ContentComponent> owner;
+    juce::SpinLock lock;
+    std::deque<juce::MidiMessage> pending;
+    bool posted = false;
 };

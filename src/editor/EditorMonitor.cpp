@@ -19,9 +19,14 @@ void ContentComponent::show_monitor()
         });
 
         // Beside the editor's window when there is room, else where the desktop puts it.
-        if (auto* editorWindow = getTopLevelComponent(); editorWindow != nullptr && editorWindow->isOnDesktop())
+        const auto* editorWindow = getTopLevelComponent();
+        const auto* display = editorWindow != nullptr && editorWindow->isOnDesktop()
+                                ? juce::Desktop::getInstance().getDisplays().getDisplayForRect (editorWindow->getScreenBounds())
+                                : nullptr;
+
+        if (display != nullptr)
         {
-            const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editorWindow->getScreenBounds())->userArea;
+            const auto area = display->userArea;
             auto bounds = monitorWindow->getBounds().withPosition (editorWindow->getScreenBounds().getTopRight().translated (8, 0));
 
             if (! area.contains (bounds))

@@ -4,6 +4,12 @@
 #include "panels/UserDialogs.h"
 #include "wire/Captions.h"
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <ctime>
+#endif
+
 namespace
 {
     constexpr int rowHeight = 20;
@@ -17,6 +23,24 @@ namespace
     }
 
     double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+    // The processor time the calling thread has used (ms): what the message thread spends
+    // on a frame, whatever else the machine runs meanwhile.
+    double threadCpuMs()
+    {
+       #if JUCE_WINDOWS
+        FILETIME created, ended, kernel, user;
+        if (! GetThreadTimes (GetCurrentThread(), &created, &ended, &kernel, &user))
+            return 0.0;
+        const auto ticks = [] (const FILETIME& t) { return ((juce::uint64) t.dwHighDateTime << 32) | t.dwLowDateTime; };
+        return (double) (ticks (kernel) + ticks (user)) / 10000.0;
+       #else
+        timespec t {};
+        if (clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t) != 0)
+            return 0.0;
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+       #endif
+    }
 
     juce::String thousands (juce::uint64 n)
     {
@@ -156,11 +180,17 @@ void MonitorPanel::timerCallback()
 
     const auto linesBefore = frameTimes.linesAdded;
 
+    const auto cpu = threadCpuMs();
+
     for (auto* t : { &frameTimes, &secondTimes })
         if (lastTickMs > 0.0)
+        {
             t->longestGapMs = juce::jmax (t->longestGapMs, start - lastTickMs);
+            t->longestCpuMs = juce::jmax (t->longestCpuMs, cpu - lastTickCpuMs);
+        }
 
     lastTickMs = start;
+    lastTickCpuMs = cpu;
     update();
     const auto work = nowMs() - start;
 
@@ -392,6 +422,7 @@ void MonitorPanel::writeFrameLog()
     line << "t " << juce::String ((nowMs() - startMs) / 1000.0, 1)
          << " frames " << secondTimes.frames
          << " longest-gap-ms " << juce::String (secondTimes.longestGapMs, 1)
+         << " longest-cpu-ms " << juce::String (secondTimes.longestCpuMs, 1)
          << " longest-work-ms " << juce::String (secondTimes.longestWorkMs, 1)
          << " longest-paint-ms " << juce::String (secondTimes.longestPaintMs, 1)
          << " lines-added " << (juce::int64) frameTimes.linesAdded

@@ -57,13 +57,15 @@ public:
     int lastVisibleRow() const;
 
     // How the frames went: how many there were, the longest time between two (the message
-    // thread being late: the editor not answering), the longest a frame's own work and
-    // painting took. LAYRA_FRAME_LOG naming a file: a line is added to it every second with
+    // thread being late: the editor not answering, for whatever reason, a machine busy with
+    // other programs too), the most processor time the message thread used from one frame
+    // to the next (everything it did: taking the lines, painting, the editor's own work),
+    // the longest a frame's own work and painting took. LAYRA_FRAME_LOG naming a file: a line is added to it every second with
     // the figures of that second ("t 12.0 frames 60 longest-gap-ms 17.2 ...").
     struct FrameTimes
     {
         int frames = 0;
-        double longestGapMs = 0.0, longestWorkMs = 0.0, longestPaintMs = 0.0;
+        double longestGapMs = 0.0, longestCpuMs = 0.0, longestWorkMs = 0.0, longestPaintMs = 0.0;
         juce::uint64 linesAdded = 0;
         int listUpdates = 0; // how often the list was shown anew (at most once a frame)
     };
@@ -98,7 +100,7 @@ private:
     juce::File lastFolder;
 
     FrameTimes frameTimes, secondTimes;
-    double lastTickMs = 0.0, lastLogMs = 0.0, paintStartMs = 0.0, startMs = 0.0;
+    double lastTickMs = 0.0, lastTickCpuMs = 0.0, lastLogMs = 0.0, paintStartMs = 0.0, startMs = 0.0;
     juce::File frameLog;
 
     void timerCallback() override;

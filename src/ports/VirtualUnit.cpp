@@ -109,8 +109,9 @@ struct VirtualZantorUnit::Flood
         using clock = std::chrono::steady_clock;
         const auto start = clock::now();
         const auto period = std::chrono::duration<double> (1.0 / rate);
-        // Sleeps of a millisecond at most (less at a slow rate: one message per wake-up).
-        const auto nap = std::chrono::microseconds (juce::jlimit (50, 1000, (int) (1000000 / rate)));
+        // Wakes every millisecond, as a USB unit sends a frame of messages every millisecond
+        // (at a slow rate, once a message, every 10 ms at most).
+        const auto nap = std::chrono::microseconds (juce::jlimit (1000, 10000, (int) (1000000 / rate)));
         juce::int64 done = 0;
 
         while (! stopping && done < count)

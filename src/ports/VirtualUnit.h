@@ -94,7 +94,7 @@ public:
 
     // A flood: count messages going round the messages given, rate of them a second, sent
     // from a thread of the unit's own (on time on average: what falls due while the thread
-    // sleeps leaves when it wakes, at most a millisecond or so later). A new flood ends the
+    // sleeps leaves when it wakes, every millisecond, as a USB unit's frames do). A new flood ends the
     // one running. With a record folder, the file "flood-done" there says how many went out
     // and in how long when a flood has ended.
     void flood (const juce::Array<juce::MidiMessage>& messages, int count, int rate);

@@ -82,8 +82,10 @@ std::vector<int> ControlMessages::matchAll (juce::uint8 status, juce::uint8 data
             found.push_back (id);
     };
 
-    const juce::uint8 bytes[] = { status, data1, data2 };
-    lastText = MessageWords::ofMessage (bytes, 3);
+    // Said in words only when asked (describeLast): a flood of messages costs no text.
+    last = { status, data1, data2 };
+    lastZone = -1;
+    hasLast = true;
 
     if (hui)
     {
@@ -100,8 +102,7 @@ std::vector<int> ControlMessages::matchAll (juce::uint8 status, juce::uint8 data
         {
             const int zone = pendingZone;
 
-            if (zone >= 0)
-                lastText = MessageWords::ofHuiSwitch (zone, data2);
+            lastZone = zone;
 
             // The whole port byte first: the jog wheel's two directions differ only in its
             // 0x40 bit. A button is found by its port on press and on release.
@@ -159,6 +160,17 @@ std::vector<int> ControlMessages::matchAll (juce::uint8 status, juce::uint8 data
     }
 
     return shownPageFirst (found, page);
+}
+
+juce::String ControlMessages::describeLast() const
+{
+    if (! hasLast)
+        return {};
+
+    if (lastZone >= 0)
+        return MessageWords::ofHuiSwitch (lastZone, last[2]);
+
+    return MessageWords::ofMessage (last.data(), 3);
 }
 
 juce::String ControlMessages::describeControl (int id) const

@@ -40,7 +40,7 @@ public:
 
     // The last message given to match, as describe says it; a HUI port message names the
     // zone that came before it ("HUI zone 4, port 3, press").
-    juce::String describeLast() const { return lastText; }
+    juce::String describeLast() const;
 
     bool isHui() const noexcept { return hui; }
 
@@ -57,7 +57,9 @@ private:
     bool hui = false, everyControl = false;
     int page = 0;
     int pendingZone = -1;
-    juce::String lastText;
+    std::array<juce::uint8, 3> last {};
+    int lastZone = -1; // a HUI port message: the zone before it
+    bool hasLast = false;
 };
 
 // The message a control of the map sends, as describeControl says it (tooltips).
