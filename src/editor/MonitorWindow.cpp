@@ -183,10 +183,8 @@ bool MonitorPanel::keyPressed (const juce::KeyPress& key)
 void MonitorPanel::timerCallback()
 {
     const auto start = nowMs();
-
-    const auto linesBefore = frameTimes.linesAdded;
-
     const auto cpu = threadCpuMs();
+    const auto linesBefore = frameTimes.linesAdded;
 
     for (auto* t : { &frameTimes, &secondTimes })
         if (lastTickMs > 0.0)
@@ -298,7 +296,8 @@ void MonitorPanel::listenToSessionPort()
 {
     const auto& name = session.getPort();
 
-    if (name == listenedPort && (port != nullptr || portFailed || name.isEmpty()))
+    // A port that did not open is tried again every second (a unit plugged in later).
+    if (name == listenedPort && (port != nullptr || name.isEmpty() || (portFailed && nowMs() - portTriedMs < 1000.0)))
         return;
 
     port = nullptr;
@@ -308,6 +307,7 @@ void MonitorPanel::listenToSessionPort()
     if (name.isEmpty())
         return;
 
+    portTriedMs = nowMs();
     port = MidiPorts::get().openInput (name, &input);
 
     if (port != nullptr)

@@ -91,6 +91,7 @@ private:
     std::unique_ptr<MidiInputPort> port;
     juce::String listenedPort;
     bool portFailed = false;
+    double portTriedMs = 0.0;
 
     bool following = true, scrollingOurselves = false;
     juce::uint64 rowTopNumber = 0; // the line at the top of the list

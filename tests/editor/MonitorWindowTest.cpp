@@ -89,6 +89,24 @@ TEST_F (MonitorWindowTest, ListsWhatTheUnitSendsWithTheControlOfTheMapShown)
     EXPECT_EQ (panel->getPortName(), "Zantor M+ (virtual)");
     touch ({ mute1 });
     EXPECT_EQ (rows().size(), 7);
+
+    // A port without an input (yet) is said so and tried again until its unit is there.
+    unit->bus->removeInputPort (unit->unit->getPortName());
+    session().setPort ("Zantor M+ (virtual) ");
+    panel->update();
+    session().setPort (unit->unit->getPortName());
+    panel->update();
+    EXPECT_EQ (panel->getStatusText(), "The unit's input \"Zantor M+ (virtual)\" cannot be opened.");
+    unit->bus->addInputPort (unit->unit->getPortName());
+    const auto start = juce::Time::getMillisecondCounter();
+    while (panel->getStatusText().startsWith ("The unit's input") && juce::Time::getMillisecondCounter() - start < 5000)
+    {
+        pumpMessages (50);
+        panel->update();
+    }
+    touch ({ mute1 });
+    EXPECT_EQ (rows().size(), 8);
+    EXPECT_TRUE (rows()[7].endsWith ("; strip 1 mute")) << rows()[7];
 }
 
 TEST_F (MonitorWindowTest, FollowsTheNewestLineUnlessScrolledUp)
