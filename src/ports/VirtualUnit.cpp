@@ -659,7 +659,7 @@ void takeVirtualUnitTouches()
 
     const auto file = installedUnit->getRecordFolder().getChildFile ("touch");
 
-    if (! file.exists() && ! file.isSymbolicLink())
+    if (! file.exists())
         return;
 
     const auto contents = TouchFile::takeAll (file);
