@@ -11,6 +11,41 @@
 #include "ports/VirtualUnit.h"
 #include "document/SettingsLocation.h"
 
+namespace
+{
+    // SIGINT (Ctrl+C) or SIGTERM: a command that goes on until it is stopped (monitor)
+    // stops and ends as it would have ended anyway.
+    volatile std::sig_atomic_t stopRequested = 0;
+    extern "C" void requestStop (int) { stopRequested = 1; }
+
+    // A standard stream written through at once, each write checked.
+    class WrittenAtOnce final : public juce::OutputStream
+    {
+    public:
+        explicit WrittenAtOnce (std::FILE* s) : stream (s) {}
+
+        bool write (const void* data, size_t size) override
+        {
+            if (failure.failed())
+                return false;
+
+            failure = StandardStreams::writeAll (stream, data, size);
+            position += (juce::int64) size;
+            return failure.wasOk();
+        }
+
+        void flush() override {}
+        juce::int64 getPosition() override { return position; }
+        bool setPosition (juce::int64) override { return false; }
+
+        juce::Result failure = juce::Result::ok();
+
+    private:
+        std::FILE* stream;
+        juce::int64 position = 0;
+    };
+}
+
 int main (int argc, char** argv)
 {
     StandardStreams::holdClosedStreams();
@@ -45,9 +80,35 @@ int main (int argc, char** argv)
 
     // A name that is not UTF-8 would be looked for under another name: say so instead.
     if (const auto bad = ProgramArguments::checkNames (argc, argv); bad.isNotEmpty())
+    {
         err << "layra-cli: " << bad << "\n";
+    }
+    else if (layraCliWritesAsItGoes (args))
+    {
+        // Line by line as the lines come, until SIGINT or SIGTERM.
+        std::signal (SIGINT, requestStop);
+        std::signal (SIGTERM, requestStop);
+
+        WrittenAtOnce liveOut (stdout), liveErr (stderr);
+        LayraCliHooks hooks;
+        hooks.shouldStop = [] { return stopRequested != 0; };
+        status = runLayraCli (args, liveOut, liveErr, hooks);
+
+        // A reader that has read enough and closed the pipe ends the output quietly.
+        if (liveOut.failure.failed() && liveOut.failure.getErrorMessage() != StandardStreams::brokenPipeText())
+        {
+            err << "layra-cli: standard output: " << liveOut.failure.getErrorMessage() << "\n";
+            status = 1;
+        }
+        else if (liveOut.failure.failed())
+        {
+            status = 0;
+        }
+    }
     else
+    {
         status = runLayraCli (args, out, err);
+    }
 
     // A map or a transfer written to "-" goes out byte for byte (Windows would turn every
     // LF into CR LF); the text the commands print stays text. Output that does not arrive

@@ -7,8 +7,10 @@
 #include "document/SafeFiles.h"
 #include "ports/MappingSender.h"
 #include "ports/MidiPorts.h"
+#include "ports/VirtualUnit.h"
 #include "session/BulkEdit.h"
 #include "session/ControlOrder.h"
+#include "session/MidiMonitor.h"
 #include "wire/Captions.h"
 #include "wire/MapDiff.h"
 #include "wire/MapSheet.h"
@@ -44,6 +46,8 @@ namespace
         "  diff A.layra B.layra [--brief]  what differs, control by control\n"
         "  set FILE.layra SELECTION FIELD=VALUE... -o OUT.layra\n"
         "                                  changes fields of several controls at once, as the editor does\n"
+        "  monitor [--port NAME] [--map FILE.layra | --mode MODE] [--view m+|x+] [--json]\n"
+        "                                  what the unit sends, one line per message, with its control\n"
         "\n"
         "MODE is one of mackie, logic, pro-tools, usrdef-mcp, usrdef-hui.\n"
         "'layra-cli COMMAND --help' describes one command.\n";
@@ -109,6 +113,20 @@ namespace
                  "Exit status: 0 every control took every value, 1 some controls were left as they\n"
                  "are (the file is written) or the output cannot be written, 2 a refused change, a\n"
                  "file that cannot be read or a wrong command line.\n" },
+        { "monitor", "usage: layra-cli monitor [--port NAME] [--map FILE.layra | --mode MODE] [--view m+|x+] [--json]\n\n"
+                     "Lists what arrives from the unit's MIDI input port, one line per message as it\n"
+                     "comes: seconds since the start, the bytes in hex, the message in words and the\n"
+                     "control of the map that sends it (\"Not mapped: ...\" when none does), as the\n"
+                     "editor's Monitor window lists it, fields parted by \"; \":\n"
+                     "  0.512; 90 10 7F; Note 16 (E(0)), channel 1, velocity 127; strip 1 mute\n"
+                     "A HUI switch (its zone, then its port) is one line. --json: one JSON object per\n"
+                     "line with the fields time, bytes, words and control. --port: the input port of\n"
+                     "that exact name (default: the first port \"Connect\" would offer); --map: the\n"
+                     "controls of a .layra file (default: the defaults of --mode, or of mackie);\n"
+                     "--view x+: the extender's controls only. Ctrl+C (SIGINT) or SIGTERM ends it with\n"
+                     "exit status 0; without a matching port it lists the input ports there are and\n"
+                     "exits with 2. With LAYRA_VIRTUAL_UNIT naming a folder the virtual unit's port is\n"
+                     "there too, and its \"touch\" file works the unit.\n" },
         { "ports", "usage: layra-cli ports\n\n"
                    "Lists the MIDI output ports; a * marks the ports the editor's \"Connect\" offers.\n" },
     };
@@ -655,6 +673,148 @@ namespace
     }
 }
 
+namespace
+{
+    //==============================================================================
+    int monitor (const juce::StringArray& args, Io& io, const LayraCliHooks& hooks)
+    {
+        juce::StringArray rest (args);
+        const bool json = rest.contains ("--json");
+        rest.removeString ("--json");
+
+        Arguments a (rest, 1, { "--port", "--map", "--mode", "--view" });
+        bool extender = false;
+
+        if (a.error.isNotEmpty())
+            return io.fail (a.error);
+        if (! a.positional.isEmpty())
+            return io.fail ("monitor takes no file of its own (--map FILE.layra names the map)");
+        if (a.has ("--map") && a.has ("--mode"))
+            return io.fail ("monitor takes either --map FILE.layra or --mode MODE");
+        if (! parseView (a.get ("--view"), extender))
+            return io.fail ("--view is m+ or x+");
+
+        Map map = defaultMap (modeMackie);
+
+        if (a.has ("--mode"))
+        {
+            ControlMode mode = modeMackie;
+            if (! isModeKey (a.get ("--mode"), mode))
+                return io.fail ("unknown mode '" + a.get ("--mode") + "'");
+            map = defaultMap (mode);
+        }
+
+        if (a.has ("--map"))
+            if (auto r = loadMap (a.get ("--map"), map); r.failed())
+                return io.fail (r.getErrorMessage());
+
+        // The port: the one named, else the first a unit's ("Connect" offers those).
+        const auto inputs = MidiPorts::get().getInputNames();
+        juce::String port;
+
+        for (auto& name : inputs)
+            if (a.has ("--port") ? name == a.get ("--port") : isUnitPortName (name))
+            {
+                port = name;
+                break;
+            }
+
+        if (port.isEmpty())
+        {
+            io.err << "layra-cli: " << (a.has ("--port") ? "no MIDI input port \"" + forTerminal (a.get ("--port")) + "\""
+                                                         : juce::String ("no MIDI input port of a unit"))
+                   << "; the MIDI input ports are:\n";
+
+            juce::StringArray listed;
+            for (auto& name : inputs)
+                if (name.trim().isNotEmpty() && ! listed.contains (name))
+                {
+                    listed.add (name);
+                    io.err << (isUnitPortName (name) ? "* " : "  ") << forTerminal (name) << "\n";
+                }
+
+            if (listed.isEmpty())
+                io.err << "  (no MIDI input ports)\n";
+
+            return 2;
+        }
+
+        MidiMonitor monitor;
+
+        struct Input final : public juce::MidiInputCallback
+        {
+            MidiMonitor& m;
+            explicit Input (MidiMonitor& mm) : m (mm) {}
+            void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override { m.arrive (message); }
+        } callback (monitor);
+
+        auto input = MidiPorts::get().openInput (port, &callback);
+
+        if (input == nullptr)
+            return io.fail (forTerminal (port) + ": could not open the MIDI input port", 1);
+
+        input->start();
+        io.err << "layra-cli: monitoring \"" << forTerminal (port) << "\" with the controls of "
+               << (a.has ("--map") ? forTerminal (a.get ("--map")) : "the " + modeKey (map.mode) + " defaults")
+               << (extender ? " (x+ view)" : "") << "; Ctrl+C ends\n";
+        io.err.flush();
+
+        juce::uint64 printed = 0, droppedSaid = 0;
+        bool outputFails = false;
+
+        for (;;)
+        {
+            const bool stopping = hooks.shouldStop == nullptr || hooks.shouldStop();
+
+            // The virtual unit's touch file, when there is one (no message loop runs here).
+            takeVirtualUnitTouches();
+            monitor.takeArrivals (map, extender, 0);
+
+            if (monitor.numLines() > 0 && monitor.firstNumber() > printed + 1)
+            {
+                io.err << "layra-cli: " << (juce::int64) (monitor.firstNumber() - printed - 1) << " messages came too fast to be listed\n";
+                printed = monitor.firstNumber() - 1;
+            }
+
+            if (const auto dropped = monitor.getDropped(); dropped > droppedSaid)
+            {
+                io.err << "layra-cli: " << (juce::int64) (dropped - droppedSaid) << " messages came too fast to be taken\n";
+                droppedSaid = dropped;
+            }
+
+            for (int i = 0; i < monitor.numLines(); ++i)
+            {
+                const auto& line = monitor.line (i);
+
+                if (line.number <= printed)
+                    continue;
+
+                const auto text = (json ? MidiMonitor::toJson (line) : MidiMonitor::toText (line)) + "\n";
+                printed = line.number;
+
+                if (! io.out.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+                {
+                    outputFails = true;
+                    break;
+                }
+            }
+
+            if (stopping || outputFails)
+                break;
+
+            juce::Thread::sleep (10);
+        }
+
+        input = nullptr;
+        return outputFails ? 1 : 0;
+    }
+}
+
+bool layraCliWritesAsItGoes (const juce::StringArray& args)
+{
+    return ! args.isEmpty() && args[0] == "monitor" && ! args.contains ("--help") && ! args.contains ("-h");
+}
+
 bool layraCliWritesFileToStandardOutput (const juce::StringArray& args)
 {
     // Read as the commands read their options: "-o VALUE", every other option with its value.
@@ -670,7 +830,7 @@ bool layraCliWritesFileToStandardOutput (const juce::StringArray& args)
     return false;
 }
 
-int runLayraCli (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+int runLayraCli (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err, const LayraCliHooks& hooks)
 {
     Io io { out, err };
 
@@ -708,5 +868,6 @@ int runLayraCli (const juce::StringArray& args, juce::OutputStream& out, juce::O
     if (command == "sheet")    return sheet (args, io);
     if (command == "diff")     return diff (args, io);
     if (command == "set")      return set (args, io);
+    if (command == "monitor")  return monitor (args, io, hooks);
     return send (args, io);
 }

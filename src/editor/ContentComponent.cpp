@@ -1,6 +1,7 @@
 #include "ContentComponent.h"
 
 #include "AboutComponent.h"
+#include "MonitorWindow.h"
 #include "wire/Captions.h"
 #include "document/KeptState.h"
 
@@ -61,6 +62,9 @@ ContentComponent::ContentComponent (EditingSession& s)
     learnButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffd04040));
     learnButton.onClick = [this] { set_learn (! learnOn); };
     addAndMakeVisible (learnButton);
+    monitorButton.setTooltip ("MIDI Monitor (Ctrl+M): what the unit sends, with the control it comes from");
+    monitorButton.onClick = [this] { show_monitor(); };
+    addAndMakeVisible (monitorButton);
 
     learnNote.setJustificationType (juce::Justification::centredLeft);
     learnNote.setFont (juce::Font (12.5f));
@@ -126,6 +130,8 @@ ContentComponent::~ContentComponent()
     if (tooltipWindow != nullptr)
         juce::Desktop::getInstance().removeFocusChangeListener (this);
 
+    monitorWindow = nullptr;
+
     // The input stops before its callback goes.
     learnPort = nullptr;
     learnInput = nullptr;
@@ -182,6 +188,7 @@ void ContentComponent::resized()
     loadButton.setBounds (537, h - 30, 94, 23);
     saveButton.setBounds (643, h - 30, 94, 23);
     learnButton.setBounds (firmwareButton.getRight() + 10, h - 30, 64, 23);
+    monitorButton.setBounds (learnButton.getRight() + 6, h - 30, 62, 23);
     learnNote.setBounds (316, h - 107, 460, 28);
 
 }

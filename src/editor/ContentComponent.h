@@ -5,6 +5,7 @@
 #include "session/EditingSession.h"
 #include "ports/MidiPorts.h"
 
+#include <deque>
 #include <optional>
 
 // The editor panel: the picture of the unit with its two overlay views, the mode and
@@ -16,6 +17,8 @@
 #include "SelectorWidgets.h"
 #include "panels/ControlSection.h"
 #include "panels/MixerSection.h"
+
+class MonitorWindow;
 
 class ContentComponent : public juce::Component,
                          public juce::Button::Listener,
@@ -123,9 +126,18 @@ public:
     // opened while learn is on.
     void set_learn (bool on);
     bool is_learning() const noexcept { return learnOn; }
-    void on_learn_message (const juce::MidiMessage& message);
+    void on_learn_message (const juce::MidiMessage& message) { on_learn_messages ({ message }); }
+    // Messages in the order they came; the selection and the note show the outcome of the last.
+    void on_learn_messages (const std::vector<juce::MidiMessage>& messages);
     juce::String getLearnNote() const { return learnNote.getText(); }
     juce::TextButton learnButton { "Learn" };
+
+    // The MIDI monitor (Ctrl+M or the Monitor button): its own window, brought to the front
+    // when it is open already (editor/MonitorWindow.h).
+    void show_monitor();
+    void close_monitor();
+    MonitorWindow* get_monitor_window() const noexcept { return monitorWindow.get(); }
+    juce::TextButton monitorButton { "Monitor" };
 
     // Print Sheet (Ctrl+P): saves the sheet of what the panel shows (mode, view, jog page)
     // as HTML or PNG and opens it with the desktop's program for it.
@@ -184,6 +196,7 @@ private:
     struct LearnInput;
     std::unique_ptr<LearnInput> learnInput;
     std::unique_ptr<MidiInputPort> learnPort;
+    std::unique_ptr<MonitorWindow> monitorWindow;
     juce::Label learnNote;
     bool learnOn = false;
     struct NoteTimer final : public juce::Timer
@@ -200,7 +213,7 @@ private:
     // The control of that id when the view shows it; null otherwise.
     MappableButton* shown_control (int id) const;
     // The selectors and command buttons, in Tab order.
-    std::array<juce::Component*, 12> focus_order();
+    std::array<juce::Component*, 13> focus_order();
     void hand_keys_back (juce::Component& list);
     juce::Component::SafePointer<juce::Component> keysBackFrom;
     juce::Component::SafePointer<juce::Component> lastFocused;
@@ -239,7 +252,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentComponent)
 };
 
-// The unit's input calls from the MIDI thread; the editor answers on the message thread.
+// The unit's input calls from the MIDI thread; the editor answers on the message thread,
+// taking every message that came since its last turn at once: a unit that floods costs one
+// turn of the message loop at a time, not one per message (the newest 1024 are kept).
 struct ContentComponent::LearnInput final : public juce::MidiInputCallback
 {
     explicit LearnInput (ContentComponent& c) : owner (&c) {}
@@ -249,12 +264,38 @@ struct ContentComponent::LearnInput final : public juce::MidiInputCallback
         if (! EditingSession::isLearnable (message))
             return;
 
-        juce::MessageManager::callAsync ([target = owner, message]
+        {
+            const juce::SpinLock::ScopedLockType sl (lock);
+
+            if (pending.size() >= 1024)
+                pending.pop_front();
+
+            pending.push_back (message);
+
+            if (posted)
+                return;
+
+            posted = true;
+        }
+
+        juce::MessageManager::callAsync ([target = owner]
         {
             if (auto* c = target.getComponent())
-                c->on_learn_message (message);
+                c->on_learn_messages (c->learnInput->take());
         });
     }
 
+    std::vector<juce::MidiMessage> take()
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+        posted = false;
+        std::vector<juce::MidiMessage> taken (pending.begin(), pending.end());
+        pending.clear();
+        return taken;
+    }
+
     juce::Component::SafePointer<ContentComponent> owner;
+    juce::SpinLock lock;
+    std::deque<juce::MidiMessage> pending;
+    bool posted = false;
 };

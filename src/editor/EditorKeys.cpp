@@ -20,6 +20,11 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
         set_view (true);
         repaint();
     }
+    else if ((code == 'M' || code == 'm') && key.getModifiers().isCommandDown())
+    {
+        show_monitor();
+        return true;
+    }
     else if (code == 'M' || code == 'm')
     {
         set_view (false);
@@ -113,11 +118,11 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
     return juce::Component::keyPressed (key);
 }
 
-std::array<juce::Component*, 12> ContentComponent::focus_order()
+std::array<juce::Component*, 13> ContentComponent::focus_order()
 {
     // Disabled or hidden ones are passed over: the fields join while a control is selected.
     return { { &protocolSelector, &modeSelector, &typeField, &channelField, &messageField, &rotationField,
-               &firmwareButton, &learnButton, &connectButton, &sendButton, &loadButton, &saveButton } };
+               &firmwareButton, &learnButton, &monitorButton, &connectButton, &sendButton, &loadButton, &saveButton } };
 }
 
 //==============================================================================

@@ -99,14 +99,24 @@ void ContentComponent::set_learn (bool on)
     learnButton.setToggleState (learnOn, juce::dontSendNotification);
 }
 
-void ContentComponent::on_learn_message (const juce::MidiMessage& message)
+void ContentComponent::on_learn_messages (const std::vector<juce::MidiMessage>& messages)
 {
     if (! learnOn)
         return;
 
-    const auto outcome = session.learn (message.getRawData(), message.getRawDataSize());
+    bool selected = false;
+    juce::String note;
 
-    if (outcome.selected)
+    for (auto& message : messages)
+    {
+        const auto outcome = session.learn (message.getRawData(), message.getRawDataSize());
+        selected = selected || outcome.selected;
+
+        if (outcome.note.isNotEmpty())
+            note = outcome.note;
+    }
+
+    if (selected)
     {
         if (session.isJogSelected())
             show_captions();
@@ -115,6 +125,6 @@ void ContentComponent::on_learn_message (const juce::MidiMessage& message)
         show_selection();
     }
 
-    if (outcome.note.isNotEmpty())
-        show_learn_note (outcome.note);
+    if (note.isNotEmpty())
+        show_learn_note (note);
 }

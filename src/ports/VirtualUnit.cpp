@@ -90,8 +90,95 @@ void VirtualZantorUnit::showState() const
         recordFolder.getChildFile ("state").replaceWithText (upgradeMode ? "upgrade\n" : "normal\n", false, false, "\n");
 }
 
+//==============================================================================
+struct VirtualZantorUnit::Flood
+{
+    Flood (VirtualZantorUnit& u, juce::Array<juce::MidiMessage> m, int n, int r)
+        : unit (u), messages (std::move (m)), count (n), rate (juce::jmax (1, r)), sender ([this] { run(); })
+    {
+    }
+
+    ~Flood()
+    {
+        stopping = true;
+        sender.join();
+    }
+
+    void run()
+    {
+        using clock = std::chrono::steady_clock;
+        const auto start = clock::now();
+        const auto period = std::chrono::duration<double> (1.0 / rate);
+        // Wakes every millisecond, as a USB unit sends a frame of messages every millisecond
+        // (at a slow rate, once a message, every 10 ms at most).
+        const auto nap = std::chrono::microseconds (juce::jlimit (1000, 10000, (int) (1000000 / rate)));
+        juce::int64 done = 0;
+
+        while (! stopping && done < count)
+        {
+            const auto due = juce::jmin ((juce::int64) count,
+                                         (juce::int64) (std::chrono::duration<double> (clock::now() - start) / period) + 1);
+
+            for (; done < due && ! stopping; ++done)
+            {
+                unit.touch (messages.getReference ((int) (done % messages.size())));
+                sent = done + 1;
+            }
+
+            if (done < count)
+                std::this_thread::sleep_for (nap);
+        }
+
+        const auto seconds = std::chrono::duration<double> (clock::now() - start).count();
+
+        if (unit.recordFolder.isDirectory())
+            unit.recordFolder.getChildFile ("flood-done").replaceWithText ("sent " + juce::String (done) + " messages in "
+                                                                          + juce::String (seconds, 3) + " s\n", false, false, "\n");
+        finished = true;
+    }
+
+    VirtualZantorUnit& unit;
+    const juce::Array<juce::MidiMessage> messages;
+    const juce::int64 count;
+    const int rate;
+    std::atomic<bool> stopping { false }, finished { false };
+    std::atomic<juce::int64> sent { 0 };
+    std::thread sender;
+};
+
+void VirtualZantorUnit::flood (const juce::Array<juce::MidiMessage>& messages, int count, int rate)
+{
+    const juce::ScopedLock sl (floodLock);
+    runningFlood = nullptr;
+
+    if (recordFolder.isDirectory())
+        recordFolder.getChildFile ("flood-done").deleteFile();
+
+    if (! messages.isEmpty() && count > 0)
+        runningFlood = std::make_unique<Flood> (*this, messages, count, rate);
+}
+
+bool VirtualZantorUnit::isFlooding() const
+{
+    const juce::ScopedLock sl (floodLock);
+    return runningFlood != nullptr && ! runningFlood->finished;
+}
+
+juce::int64 VirtualZantorUnit::getFloodSent() const
+{
+    const juce::ScopedLock sl (floodLock);
+    return runningFlood != nullptr ? runningFlood->sent.load() : 0;
+}
+
+void VirtualZantorUnit::stopFlood()
+{
+    const juce::ScopedLock sl (floodLock);
+    runningFlood = nullptr;
+}
+
 VirtualZantorUnit::~VirtualZantorUnit()
 {
+    stopFlood();
     delayedReplies.reset(); // nothing leaves after this
 
     const juce::ScopedLock sl (lock);
@@ -314,6 +401,55 @@ void VirtualZantorUnit::touch (const juce::MidiMessage& message)
     bus->sendToProgram (getPortName(), message);
 }
 
+juce::Array<juce::MidiMessage> VirtualZantorUnit::messagesOfSlot (int slot, const TransferRecord& r)
+{
+    const auto status = (int) (r[1] & 0x7F) | 0x80;
+    const auto d = [] (int v) { return (juce::uint8) (v & 0x7F); };
+    const int id = controlOfSlot (slot);
+    const bool turns = controlKind (id) == kindKnob || controlKind (id) == kindJogWheel;
+
+    switch (r[0])
+    {
+        case 0x09:
+            return { juce::MidiMessage (status, d (r[2]), d (r[3])) };
+
+        case 0x0E:
+            return { juce::MidiMessage (status, 0x00, 0x40) };
+
+        case 0x0B:
+            // HUI: a switch's zone and port; a fader's high and low byte.
+            if (r[2] == 0x0F && r[4] == 0x2F)
+                return { juce::MidiMessage (status, 0x0F, d (r[3])), juce::MidiMessage (status, 0x2F, d (r[5])) };
+
+            if (r[4] != 0 && ! turns)
+                return { juce::MidiMessage (status, d (r[2]), 0x40), juce::MidiMessage (status, d (r[4]), 0x00) };
+
+            // One step: to the right (the jog wheel's left direction the other way).
+            if (turns)
+                return { juce::MidiMessage (status, d (r[2]), id == 73 ? 0x41 : 0x01) };
+
+            return { juce::MidiMessage (status, d (r[2]), d (r[3])) };
+
+        default:
+            return {};
+    }
+}
+
+void VirtualZantorUnit::touchSlot (int slot)
+{
+    if (! juce::isPositiveAndNotGreaterThan (slot, numTransferSlots) || slot == 0)
+        return;
+
+    TransferRecord record;
+    {
+        const juce::ScopedLock sl (lock);
+        record = slotTable[(size_t) (slot - 1)];
+    }
+
+    for (auto& m : messagesOfSlot (slot, record))
+        touch (m);
+}
+
 void VirtualZantorUnit::leaveUpgradeMode()
 {
     bus->removeOutputPort (upgradePortName);
@@ -513,25 +649,34 @@ bool installVirtualUnitFromEnvironment()
     return true;
 }
 
-namespace
+void takeVirtualUnitTouches()
 {
     // A person (or a test) touches the unit's controls by writing a file "touch" into the
-    // unit's folder: one message per line as hex bytes ("90 10 7F"). The file is taken
-    // (removed) and its messages go out of the unit's port.
+    // unit's folder: one message per line as hex bytes ("90 10 7F"), or a flood of them.
+    // The file is taken (removed) and its messages go out of the unit's port.
+    if (installedUnit == nullptr)
+        return;
+
+    const auto file = installedUnit->getRecordFolder().getChildFile ("touch");
+
+    if (! file.exists())
+        return;
+
+    const auto contents = TouchFile::takeAll (file);
+
+    if (contents.floodCount > 0)
+        installedUnit->flood (contents.messages, contents.floodCount, contents.floodRate);
+    else
+        for (auto& message : contents.messages)
+            installedUnit->touch (message);
+}
+
+namespace
+{
     struct TouchFileWatcher final : public juce::Timer
     {
-        explicit TouchFileWatcher (juce::File f) : file (std::move (f)) { startTimer (100); }
-
-        void timerCallback() override
-        {
-            if (installedUnit == nullptr || ! file.exists())
-                return;
-
-            for (auto& message : TouchFile::take (file))
-                installedUnit->touch (message);
-        }
-
-        juce::File file;
+        TouchFileWatcher() { startTimer (100); }
+        void timerCallback() override { takeVirtualUnitTouches(); }
     };
 
     std::unique_ptr<TouchFileWatcher> touchWatcher;
@@ -540,7 +685,7 @@ namespace
 void watchVirtualUnitTouches()
 {
     if (installedUnit != nullptr && touchWatcher == nullptr)
-        touchWatcher = std::make_unique<TouchFileWatcher> (installedUnit->getRecordFolder().getChildFile ("touch"));
+        touchWatcher = std::make_unique<TouchFileWatcher>();
 }
 
 void uninstallVirtualUnit()

@@ -83,6 +83,25 @@ public:
 
     // A control touched on the unit: the message goes out of its normal port.
     void touch (const juce::MidiMessage& message);
+
+    // What the unit sends when a person works the control of a slot whose record is this:
+    // a key pressed, a knob turned one step to the right, the jog wheel turned one step (its
+    // slot says which way), a fader moved to its middle. A HUI switch is its zone, then its
+    // port; a HUI fader its high, then its low byte. Nothing for a slot without a message.
+    static juce::Array<juce::MidiMessage> messagesOfSlot (int slot, const TransferRecord& record);
+    // Works the control of a slot of the unit's table (the records of the last transfer).
+    void touchSlot (int slot);
+
+    // A flood: count messages going round the messages given, rate of them a second, sent
+    // from a thread of the unit's own (on time on average: what falls due while the thread
+    // sleeps leaves when it wakes, every millisecond, as a USB unit's frames do). A new flood ends the
+    // one running. With a record folder, the file "flood-done" there says how many went out
+    // and in how long when a flood has ended.
+    void flood (const juce::Array<juce::MidiMessage>& messages, int count, int rate);
+    // Whether a flood is running, and how many messages the last one sent so far.
+    bool isFlooding() const;
+    juce::int64 getFloodSent() const;
+    void stopFlood();
     juce::File getRecordFolder() const { return recordFolder; }
 
 protected:
@@ -105,6 +124,9 @@ private:
     // answers in its own time): the program's sending thread never waits for them.
     struct DelayedReplies;
     std::unique_ptr<DelayedReplies> delayedReplies;
+    struct Flood;
+    std::unique_ptr<Flood> runningFlood;
+    juce::CriticalSection floodLock;
 
     bool upgradeMode = false;
     int upgradeRequests = 0, upgradesDone = 0, blocksInUpgrade = 0, expectedSequence = 0;
@@ -132,4 +154,6 @@ bool installVirtualUnitFromEnvironment();
 // In the editor: the installed unit sends the messages a person writes into the file
 // "touch" of its folder (one message per line, hex bytes such as "90 10 7F").
 void watchVirtualUnitTouches();
+// The same, once (where no message loop runs: layra-cli monitor).
+void takeVirtualUnitTouches();
 void uninstallVirtualUnit();

@@ -11,9 +11,10 @@ namespace
     }
 }
 
-void ControlMessages::build (const Map& map, bool forExtender, int jogPage)
+void ControlMessages::build (const Map& map, bool forExtender, int jogPage, bool every)
 {
     entries.clear();
+    everyControl = every;
     pendingZone = -1;
     hui = isHuiMode (map.mode);
     page = jogPage;
@@ -30,7 +31,7 @@ void ControlMessages::build (const Map& map, bool forExtender, int jogPage)
         const auto& r = transfer.records[(size_t) (slot - 1)];
 
         const bool weak = ! hui && r[2] == 0 && r[1] == 0x90 && r[0] == nibbleNote && controlKind (id) == kindButton;
-        entries.push_back ({ id, r, weak, id != 75 && id != 76 });
+        entries.push_back ({ id, r, weak, everyControl || (id != 75 && id != 76) });
     }
 }
 
@@ -81,8 +82,10 @@ std::vector<int> ControlMessages::matchAll (juce::uint8 status, juce::uint8 data
             found.push_back (id);
     };
 
-    const juce::uint8 bytes[] = { status, data1, data2 };
-    lastText = MessageWords::ofMessage (bytes, 3);
+    // Said in words only when asked (describeLast): a flood of messages costs no text.
+    last = { status, data1, data2 };
+    lastZone = -1;
+    hasLast = true;
 
     if (hui)
     {
@@ -99,8 +102,7 @@ std::vector<int> ControlMessages::matchAll (juce::uint8 status, juce::uint8 data
         {
             const int zone = pendingZone;
 
-            if (zone >= 0)
-                lastText = MessageWords::ofHuiSwitch (zone, data2);
+            lastZone = zone;
 
             // The whole port byte first: the jog wheel's two directions differ only in its
             // 0x40 bit. A button is found by its port on press and on release.
@@ -158,6 +160,17 @@ std::vector<int> ControlMessages::matchAll (juce::uint8 status, juce::uint8 data
     }
 
     return shownPageFirst (found, page);
+}
+
+juce::String ControlMessages::describeLast() const
+{
+    if (! hasLast)
+        return {};
+
+    if (lastZone >= 0)
+        return MessageWords::ofHuiSwitch (lastZone, last[2]);
+
+    return MessageWords::ofMessage (last.data(), 3);
 }
 
 juce::String ControlMessages::describeControl (int id) const

@@ -17,8 +17,9 @@ public:
 
     // The messages of every control of the map the view shows (the extender view has no
     // control section); the jog directions of the page shown come first where two
-    // controls send the same.
-    void build (const Map& map, bool forExtender, int jogPage = 0);
+    // controls send the same. everyControl: the jog page keys too (learn leaves them out:
+    // they only turn the editor's page; a monitor names them).
+    void build (const Map& map, bool forExtender, int jogPage = 0, bool everyControl = false);
 
     // The control that sends this message, or 0 when none of the view does. A HUI zone
     // message is remembered until its port message comes (0 until then).
@@ -39,7 +40,7 @@ public:
 
     // The last message given to match, as describe says it; a HUI port message names the
     // zone that came before it ("HUI zone 4, port 3, press").
-    juce::String describeLast() const { return lastText; }
+    juce::String describeLast() const;
 
     bool isHui() const noexcept { return hui; }
 
@@ -53,10 +54,12 @@ private:
     };
 
     std::vector<Entry> entries;
-    bool hui = false;
+    bool hui = false, everyControl = false;
     int page = 0;
     int pendingZone = -1;
-    juce::String lastText;
+    std::array<juce::uint8, 3> last {};
+    int lastZone = -1; // a HUI port message: the zone before it
+    bool hasLast = false;
 };
 
 // The message a control of the map sends, as describeControl says it (tooltips).

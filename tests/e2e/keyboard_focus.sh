@@ -60,10 +60,10 @@ for i in $(seq 1 14); do
     fi
 done
 [ "$STOPS" -gt 0 ] || fail "Tab never came back to its first stop"
-# Mackie: the mode selector, Firmware Upgrade, Learn, Connect, Send Data, Load File, Save
-# File (the protocol selector is disabled in a fixed mode), then the picture.
-[ "$STOPS" -eq 8 ] || fail "Tab went round $STOPS stops, not 8"
-[ "${PICTURE:-}" = 8 ] || fail "the picture was not the stop after Save File (it was stop ${PICTURE:-none})"
+# Mackie: the mode selector, Firmware Upgrade, Learn, Monitor, Connect, Send Data, Load
+# File, Save File (the protocol selector is disabled in a fixed mode), then the picture.
+[ "$STOPS" -eq 9 ] || fail "Tab went round $STOPS stops, not 9"
+[ "${PICTURE:-}" = 9 ] || fail "the picture was not the stop after Save File (it was stop ${PICTURE:-none})"
 note "Tab went all the way round $STOPS stops, each button and selector with its ring, then the picture"
 
 # A control clicked, then the mode picked from the list the mouse opened on the selector.

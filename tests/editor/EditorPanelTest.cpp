@@ -225,7 +225,7 @@ TEST_F (EditorPanel, TabStopsAreTheSelectorsFieldsAndCommandButtonsInReadingOrde
     // while a control is selected whose message can be edited.
     auto& p = *panel;
     using Stops = std::vector<juce::Component*>;
-    const Stops commands { &p.firmwareButton, &p.learnButton, &p.connectButton, &p.sendButton, &p.loadButton, &p.saveButton };
+    const Stops commands { &p.firmwareButton, &p.learnButton, &p.monitorButton, &p.connectButton, &p.sendButton, &p.loadButton, &p.saveButton };
     const auto with = [&commands] (Stops first) { first.insert (first.end(), commands.begin(), commands.end()); return first; };
 
     struct Case { const char* what; ControlMode mode; int controlId; Stops expected; };

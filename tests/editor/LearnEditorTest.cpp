@@ -102,3 +102,31 @@ TEST_F (LearnInEditor, AJogDirectionOfAnotherPageShowsItsPage)
     EXPECT_FALSE (cs.layerKey2->getToggleState());
     EXPECT_EQ (panel->getLearnNote(), "Note 16 (E(0)), channel 1, velocity 127: another control sends the same message (strip 1 solo)");
 }
+
+// A unit that floods: the messages that came meanwhile are taken together on the editor's
+// next turn (the newest 1024 of them), in order; the last touched control is selected, and
+// the note of the last message that had one is shown.
+TEST_F (LearnInEditor, AFloodIsTakenTogetherAndEndsOnTheLastTouch)
+{
+    session().setPort (virtualUnit->unit->getPortName());
+    press ('L');
+    ASSERT_TRUE (panel->is_learning());
+
+    for (int i = 0; i < 3000; ++i)
+        virtualUnit->unit->touch (i % 2 == 0 ? juce::MidiMessage::pitchWheel (2, i) : juce::MidiMessage::controllerEvent (1, 7, 1));
+    virtualUnit->unit->touch (juce::MidiMessage::noteOn (1, 16, (juce::uint8) 127));   // mute of strip 1, last
+    virtualUnit->bus->waitUntilDelivered();
+    pumpMessages (30);
+
+    ASSERT_NE (panel->find_selected_control(), nullptr);
+    EXPECT_EQ (panel->find_selected_control()->getId(), 17);
+    EXPECT_EQ (panel->getLearnNote(), "Not mapped: CC 7, channel 1, value 1");
+
+    // A HUI switch whose zone and port came in one turn is found.
+    enterMode (modeProTools);
+    virtualUnit->unit->touch (juce::MidiMessage::controllerEvent (1, 0x0F, 1));
+    virtualUnit->unit->touch (juce::MidiMessage::controllerEvent (1, 0x2F, 0x42));    // mute of strip 2
+    virtualUnit->bus->waitUntilDelivered();
+    pumpMessages (30);
+    EXPECT_EQ (panel->find_selected_control()->getId(), 18);
+}

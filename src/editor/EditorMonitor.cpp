@@ -1,0 +1,53 @@
+// The MIDI monitor's window, opened from the editor (Ctrl+M, the Monitor button).
+
+#include "ContentComponent.h"
+#include "MonitorWindow.h"
+
+void ContentComponent::show_monitor()
+{
+    if (monitorWindow == nullptr)
+    {
+        // Closing it (its close button, Escape, Ctrl+M in it) deletes it once its own call
+        // has returned.
+        monitorWindow = std::make_unique<MonitorWindow> (session, [safe = juce::Component::SafePointer<ContentComponent> (this)]
+        {
+            juce::MessageManager::callAsync ([safe]
+            {
+                if (auto* c = safe.getComponent())
+                    c->close_monitor();
+            });
+        });
+
+        // Beside the editor's window when there is room, else where the desktop puts it.
+        const auto* editorWindow = getTopLevelComponent();
+        const auto* display = editorWindow != nullptr && editorWindow->isOnDesktop()
+                                ? juce::Desktop::getInstance().getDisplays().getDisplayForRect (editorWindow->getScreenBounds())
+                                : nullptr;
+
+        if (display != nullptr)
+        {
+            const auto area = display->userArea;
+            auto bounds = monitorWindow->getBounds().withPosition (editorWindow->getScreenBounds().getTopRight().translated (8, 0));
+
+            if (! area.contains (bounds))
+                bounds = bounds.withPosition (area.getRight() - bounds.getWidth(), area.getBottom() - bounds.getHeight());
+
+            monitorWindow->setBounds (bounds.constrainedWithin (area));
+        }
+        else
+        {
+            monitorWindow->centreWithSize (monitorWindow->getWidth(), monitorWindow->getHeight());
+        }
+
+        monitorWindow->setVisible (true);
+    }
+
+    monitorWindow->toFront (true);
+    // Up, Down, Page Up/Down, Home and End read the list; the panel's keys pass through it.
+    monitorWindow->getPanel().list.grabKeyboardFocus();
+}
+
+void ContentComponent::close_monitor()
+{
+    monitorWindow = nullptr;
+}
