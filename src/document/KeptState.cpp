@@ -7,6 +7,11 @@
 
 namespace
 {
+    juce::String fromUtf8 (const std::string& s)
+    {
+        return juce::String::fromUTF8 (s.data(), (int) s.size());
+    }
+
     const char* const rootTag = "layra-state";
     const char* const fileTag = "mode-file";
     const char* const recentTag = "recent-file";
@@ -171,18 +176,34 @@ KeptState::Read KeptState::parse (const void* data, size_t size)
         return failed (document.error);
 
     // The maps are read by the mapping files' own reader, from the parsed elements; the
-    // rest from the toolkit's tree of the same document.
-    std::vector<const SafeXml::Element*> mapElements;
+    // rest from the toolkit's tree of the document without the maps' insides (the first
+    // <modes> keeps its own attributes only).
+    const SafeXml::Element* modesElement = nullptr;
+    SafeXml::Element head;
+    head.name = document.root->name;
+    head.attributes = document.root->attributes;
 
     for (auto& child : document.root->children)
-        if (child.name == "modes")
+    {
+        if (child.name == "modes" && modesElement == nullptr)
         {
-            for (auto& map : child.children)
-                if (! map.isText())
-                    mapElements.push_back (&map);
-
-            break;
+            modesElement = &child;
+            auto& shell = head.children.emplace_back();
+            shell.name = child.name;
+            shell.attributes = child.attributes;
         }
+        else
+        {
+            head.children.push_back (child);
+        }
+    }
+
+    std::vector<const SafeXml::Element*> mapElements;
+
+    if (modesElement != nullptr)
+        for (auto& map : modesElement->children)
+            if (! map.isText())
+                mapElements.push_back (&map);
 
     // Each element of a kept state has a handful of attributes; more is refused before the
     // toolkit's tree is built (it looks up every attribute as it is added).
@@ -201,7 +222,7 @@ KeptState::Read KeptState::parse (const void* data, size_t size)
     if (! fewAttributes (*document.root))
         return failed ("an element with more attributes than a kept state has");
 
-    auto parsedRoot = SafeXml::toXmlElement (*document.root);
+    auto parsedRoot = SafeXml::toXmlElement (head);
     auto& root = *parsedRoot;
     removeTextElements (root);
     juce::String unknown;
@@ -295,29 +316,28 @@ KeptState::Read KeptState::parse (const void* data, size_t size)
     if (modesXml == nullptr)
         return failed ("no maps");
 
-    if (modesXml->getNumChildElements() != numControlModes)
-        return failed (juce::String (modesXml->getNumChildElements()) + " maps instead of " + juce::String (numControlModes));
+    if (mapElements.size() != (size_t) numControlModes)
+        return failed (juce::String ((int) mapElements.size()) + " maps instead of " + juce::String (numControlModes));
 
     std::array<bool, numControlModes> mapSeen {};
-    size_t mapIndex = 0;
     juce::StringArray findings;
 
-    for (auto* mapXml : modesXml->getChildIterator())
+    for (auto* mapElement : mapElements)
     {
         ControlMode m = 0;
 
-        if (! mapXml->hasTagName ("map"))
-            return failed ("unexpected element <" + mapXml->getTagName() + "> among the maps");
+        if (mapElement->name != "map")
+            return failed ("unexpected element <" + fromUtf8 (mapElement->name) + "> among the maps");
 
-        if (! isModeKey (mapXml->getStringAttribute ("mode"), m) || mapSeen[(size_t) m])
-            return failed ("a map of an unknown or repeated mode '" + mapXml->getStringAttribute ("mode") + "'");
+        const auto* modeText = mapElement->findAttribute ("mode");
+        const auto mode = modeText != nullptr ? fromUtf8 (*modeText) : juce::String();
+
+        if (! isModeKey (mode, m) || mapSeen[(size_t) m])
+            return failed ("a map of an unknown or repeated mode '" + mode + "'");
 
         // A map the editor wrote is complete and in range; anything else was not written
         // by it.
-        if (mapIndex >= mapElements.size())
-            return failed ("map " + modeKey (m) + " cannot be read");
-
-        auto reading = MappingCheck::read (*mapElements[mapIndex++]);
+        auto reading = MappingCheck::read (*mapElement);
 
         if (! reading.map.has_value())
             return failed ("map " + modeKey (m) + ": " + reading.refusal);

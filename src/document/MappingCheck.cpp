@@ -25,14 +25,16 @@ namespace
         std::string text;       // the text without the blanks around it
     };
 
-    int& field (ControlRecord& r, const char* name)
+    int& field (ControlRecord& r, const Range& range)
     {
-        const juce::String n (name);
-        if (n == "chan")   return r.chan;
-        if (n == "value")  return r.value;
-        if (n == "value1") return r.value1;
-        if (n == "value2") return r.value2;
-        return r.velo;
+        switch (&range - ranges)
+        {
+            case 0:  return r.chan;
+            case 1:  return r.value;
+            case 2:  return r.value1;
+            case 3:  return r.value2;
+            default: return r.velo;
+        }
     }
 
     Number readNumber (const std::string& raw)
@@ -97,7 +99,15 @@ namespace
             return false;
         }
 
-        const auto who = "control " + juce::String (id.value) + ": ";
+        // The findings' prefix, made only when there is one to report.
+        juce::String whoText;
+        const auto who = [&] () -> const juce::String&
+        {
+            if (whoText.isEmpty())
+                whoText = "control " + juce::String (id.value) + ": ";
+
+            return whoText;
+        };
         const bool first = seen[(size_t) id.value]++ == 0;
 
         ControlRecord record;
@@ -106,7 +116,7 @@ namespace
 
         // What a control lacks stands at the field's default.
         for (auto& r : ranges)
-            field (record, r.name) = r.fallback;
+            field (record, r) = r.fallback;
 
         for (auto& [name, value] : element.attributes)
         {
@@ -128,7 +138,7 @@ namespace
                 if (n.clean && n.value >= 0 && n.value <= 127)
                     record.sentValue = (int) n.value;
                 else
-                    findings.add (who + "sent-value '" + fromUtf8 (value) + "' is not a note number, ignored");
+                    findings.add (who() + "sent-value '" + fromUtf8 (value) + "' is not a note number, ignored");
 
                 continue;
             }
@@ -148,24 +158,25 @@ namespace
             const auto n = readNumber (value);
             const auto settled = n.found ? juce::jlimit ((juce::int64) range->low, (juce::int64) range->high, n.value)
                                          : (juce::int64) range->fallback;
-            field (record, range->name) = (int) settled;
+            field (record, *range) = (int) settled;
         }
 
         // The findings in their order of old: kind, type, then the numbers.
         const auto* kind = element.findAttribute ("kind");
+        const auto kindText = kind != nullptr ? fromUtf8 (*kind) : juce::String();
         if (kind == nullptr)
-            findings.add (who + "no kind");
-        else if (kindName (kindFromName (fromUtf8 (*kind))) != fromUtf8 (*kind))
-            findings.add (who + "unknown kind '" + fromUtf8 (*kind) + "'");
-        else if (kindFromName (fromUtf8 (*kind)) != controlKind (record.id))
-            findings.add (who + "kind '" + fromUtf8 (*kind) + "', but the control is a " + kindName (controlKind (record.id))
+            findings.add (who() + "no kind");
+        else if (kindName (kindFromName (kindText)) != kindText)
+            findings.add (who() + "unknown kind '" + kindText + "'");
+        else if (kindFromName (kindText) != controlKind (record.id))
+            findings.add (who() + "kind '" + kindText + "', but the control is a " + kindName (controlKind (record.id))
                           + ", read as one");
 
         const auto* type = element.findAttribute ("type");
         if (type == nullptr)
-            findings.add (who + "no type");
-        else if (typeName (typeFromName (fromUtf8 (*type))) != fromUtf8 (*type))
-            findings.add (who + "unknown type '" + fromUtf8 (*type) + "'");
+            findings.add (who() + "no type");
+        else if (const auto typeText = fromUtf8 (*type); typeName (typeFromName (typeText)) != typeText)
+            findings.add (who() + "unknown type '" + typeText + "'");
 
         for (auto& r : ranges)
         {
@@ -173,24 +184,25 @@ namespace
 
             if (value == nullptr)
             {
-                findings.add (who + "no " + r.name);
+                findings.add (who() + "no " + r.name);
                 continue;
             }
 
             const auto n = readNumber (*value);
 
             if (! n.clean)
-                findings.add (who + r.name + " '" + fromUtf8 (*value) + "' is not a number, read as "
+                findings.add (who() + r.name + " '" + fromUtf8 (*value) + "' is not a number, read as "
                               + juce::String (n.found ? juce::jlimit ((juce::int64) r.low, (juce::int64) r.high, n.value) : (juce::int64) r.fallback));
             else if (n.value < r.low || n.value > r.high)
-                findings.add (who + r.name + " " + fromUtf8 (n.text) + " outside " + juce::String (r.low) + ".." + juce::String (r.high));
+                findings.add (who() + r.name + " " + fromUtf8 (n.text) + " outside " + juce::String (r.low) + ".." + juce::String (r.high));
         }
 
-        reportUnknownAttributes (findings, who, unknown);
+        if (! unknown.empty())
+            reportUnknownAttributes (findings, who(), unknown);
 
         for (auto& child : element.children)
             if (! child.isText())
-                findings.add (who + "element <" + fromUtf8 (child.name) + "> inside, ignored");
+                findings.add (who() + "element <" + fromUtf8 (child.name) + "> inside, ignored");
 
         if (first)
             map[record.id] = record;
@@ -244,16 +256,16 @@ namespace
         {
             auto& r = map[id];
             const auto& standard = defaults[id];
-            const auto who = "control " + juce::String (id) + ": ";
+            const auto who = [id] { return "control " + juce::String (id) + ": "; };
 
             if (! isUserMode (mode))
             {
                 // The fixed modes send their own assignment whatever a file says.
                 if (const auto d = differences (mode, r, standard); d.isNotEmpty())
-                    findings.add (who + modeDisplayName (mode) + " sends its own assignment here; " + d + " read as the mode's");
+                    findings.add (who() + modeDisplayName (mode) + " sends its own assignment here; " + d + " read as the mode's");
 
                 if (r.sentValue >= 0)
-                    findings.add (who + "sent-value " + juce::String (r.sentValue) + " has no place in mode " + modeKey (mode) + ", ignored");
+                    findings.add (who() + "sent-value " + juce::String (r.sentValue) + " has no place in mode " + modeKey (mode) + ", ignored");
 
                 r = standard;
                 continue;
@@ -263,7 +275,7 @@ namespace
 
             if (r.sentValue >= 0 && ! ((mode == modeUsrdefMcp && keepsFileDefault (id)) || pagedHui))
             {
-                findings.add (who + "sent-value " + juce::String (r.sentValue) + " has no place on this control, ignored");
+                findings.add (who() + "sent-value " + juce::String (r.sentValue) + " has no place on this control, ignored");
                 r.sentValue = -1;
             }
 
@@ -271,7 +283,7 @@ namespace
             // control it is a note.
             if (mode == modeUsrdefMcp && r.type == typeNull && ! (id >= 41 && id <= 48))
             {
-                findings.add (who + "type 'null' is for the fader touch keys only, read as note");
+                findings.add (who() + "type 'null' is for the fader touch keys only, read as note");
                 r.type = typeNote;
             }
 
@@ -280,7 +292,7 @@ namespace
 
             if (pagedHui && r.sentValue >= numHuiButtonPairs)
             {
-                findings.add (who + "sent-value " + juce::String (r.sentValue) + " is no key function, ignored");
+                findings.add (who() + "sent-value " + juce::String (r.sentValue) + " is no key function, ignored");
                 r.sentValue = -1;
             }
 
@@ -288,7 +300,7 @@ namespace
             if (id == 73 || id == 74 || id == 75 || id == 76)
             {
                 if (const auto d = differences (mode, r, standard); d.isNotEmpty())
-                    findings.add (who + "always sends its own record in User Define (HUI); " + d + " read as its default");
+                    findings.add (who() + "always sends its own record in User Define (HUI); " + d + " read as its default");
 
                 r = standard;
                 continue;
@@ -296,7 +308,7 @@ namespace
 
             if (! isHuiRecord (r))
             {
-                findings.add (who + "value1 " + juce::String (r.value1) + ", value2 " + juce::String (r.value2) + " is no "
+                findings.add (who() + "value1 " + juce::String (r.value1) + ", value2 " + juce::String (r.value2) + " is no "
                               + kindName (controlKind (id)) + " function of User Define (HUI), read as its default (value1 "
                               + juce::String (standard.value1) + ", value2 " + juce::String (standard.value2) + ")");
                 const auto kept = r.sentValue;
@@ -314,7 +326,7 @@ namespace
 
                 if ((r.value >= 9) != (index >= 9))
                 {
-                    findings.add (who + "value " + juce::String (r.value) + " does not match value1 " + juce::String (r.value1)
+                    findings.add (who() + "value " + juce::String (r.value) + " does not match value1 " + juce::String (r.value1)
                                   + ", read as " + juce::String (index));
                     r.value = index;
                 }

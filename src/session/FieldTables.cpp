@@ -1,14 +1,19 @@
 #include "FieldTables.h"
 
+#include <cstdio>
+
 const char* const channelFieldTip = "The MIDI channel, or the HUI port byte, of the selected control";
 
 namespace
 {
     const int typeNibbles[] = { nibbleNote, nibbleCC, nibblePitch, 0 };
 
+    // "%2d) 0x%02X" and the like, from this file's own formats only.
     juce::String numberedItem (const char* format, int a, int b)
     {
-        return juce::String::formatted (format, a, b);
+        char text[32];
+        std::snprintf (text, sizeof (text), format, a, b);
+        return juce::String (text);
     }
 
     juce::String numbered (int position, const juce::String& name)
@@ -18,6 +23,7 @@ namespace
 
     struct Filler
     {
+        Filler() { content.items.reserve (130); } // the longest list: 128 numbers and a name or two
         FieldContent content;
         void add (const juce::String& text, int value) { content.items.push_back ({ text, value }); }
     };

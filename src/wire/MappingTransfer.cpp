@@ -1,5 +1,7 @@
 #include "MappingTransfer.h"
 
+#include <vector>
+
 int transferSourceControl (int slot)
 {
     static const int controls33to46[] = { 52, 51, 50, 49, 57, 56, 55, 54, 58, 59, 61, 60, 63, 62 };
@@ -228,14 +230,21 @@ juce::MidiMessage MappingTransfer::closingMessage()
 
 juce::MemoryBlock MappingTransfer::toBytes() const
 {
-    juce::MemoryBlock bytes;
-    bytes.append (header.data(), header.size());
-
-    for (int slot = 1; slot <= numTransferSlots; ++slot)
-        for (const auto metadata : blockOf (slot))
-            bytes.append (metadata.data, (size_t) metadata.numBytes);
-
+    // The same bytes as the blocks the unit is sent, made in one piece.
     const auto closing = closingMessage();
-    bytes.append (closing.getRawData(), (size_t) closing.getRawDataSize());
-    return bytes;
+    std::vector<juce::uint8> bytes (header.begin(), header.end());
+    bytes.reserve (header.size() + records.size() * 6 * 3 + (size_t) closing.getRawDataSize());
+
+    for (const auto& record : records)
+    {
+        for (auto b : record)
+        {
+            bytes.push_back (0x9F);
+            bytes.push_back ((u8) highNibble (b));
+            bytes.push_back ((u8) lowNibble (b));
+        }
+    }
+
+    bytes.insert (bytes.end(), closing.getRawData(), closing.getRawData() + closing.getRawDataSize());
+    return juce::MemoryBlock (bytes.data(), bytes.size());
 }
