@@ -4,7 +4,9 @@
 
 #include "LayraCli.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include "ProgramArguments.h"
 #include "StandardStreams.h"
 #include "editor/SheetPicture.h"
@@ -85,17 +87,34 @@ int main (int argc, char** argv)
     }
     else if (layraCliWritesAsItGoes (args))
     {
-        // Line by line as the lines come, until SIGINT or SIGTERM.
+        // Line by line as the lines come, until SIGINT or SIGTERM. The signal also breaks
+        // off a write that waits for a reader who does not read (no restart).
+       #if JUCE_WINDOWS
         std::signal (SIGINT, requestStop);
         std::signal (SIGTERM, requestStop);
+       #else
+        struct sigaction stop {};
+        stop.sa_handler = requestStop;
+        sigemptyset (&stop.sa_mask);
+        stop.sa_flags = 0;
+        ::sigaction (SIGINT, &stop, nullptr);
+        ::sigaction (SIGTERM, &stop, nullptr);
+       #endif
 
         WrittenAtOnce liveOut (stdout), liveErr (stderr);
         LayraCliHooks hooks;
         hooks.shouldStop = [] { return stopRequested != 0; };
         status = runLayraCli (args, liveOut, liveErr, hooks);
 
-        // A reader that has read enough and closed the pipe ends the output quietly.
-        if (liveOut.failure.failed() && liveOut.failure.getErrorMessage() != StandardStreams::brokenPipeText())
+        // A reader that has read enough and closed the pipe ends the output quietly, as
+        // does a stop that broke off a write the reader did not take.
+        const auto stoppedWhileWriting = stopRequested != 0 && liveOut.failure.getErrorMessage() == juce::String (std::strerror (EINTR));
+
+        if (stoppedWhileWriting)
+        {
+            status = 0;
+        }
+        else if (liveOut.failure.failed() && liveOut.failure.getErrorMessage() != StandardStreams::brokenPipeText())
         {
             err << "layra-cli: standard output: " << liveOut.failure.getErrorMessage() << "\n";
             status = 1;

@@ -12,11 +12,46 @@
 
 namespace ProgramArguments
 {
+    int wellFormedSequenceLength (const char* bytes, int available)
+    {
+        // RFC 3629: no overlong forms (C0 80 is a zero the toolkit would let through), no
+        // surrogates, nothing past U+10FFFF.
+        const auto at = [bytes] (int i) { return (unsigned char) bytes[i]; };
+        const auto lead = at (0);
+        const auto follows = [&] (int i, unsigned char low, unsigned char high) { return i < available && at (i) >= low && at (i) <= high; };
+
+        if (available <= 0)   return 0;
+        if (lead < 0x80)      return 1;
+        if (lead >= 0xC2 && lead <= 0xDF)   return follows (1, 0x80, 0xBF) ? 2 : 0;
+        if (lead == 0xE0)                   return follows (1, 0xA0, 0xBF) && follows (2, 0x80, 0xBF) ? 3 : 0;
+        if (lead == 0xED)                   return follows (1, 0x80, 0x9F) && follows (2, 0x80, 0xBF) ? 3 : 0;
+        if (lead >= 0xE1 && lead <= 0xEF)   return follows (1, 0x80, 0xBF) && follows (2, 0x80, 0xBF) ? 3 : 0;
+        if (lead == 0xF0)                   return follows (1, 0x90, 0xBF) && follows (2, 0x80, 0xBF) && follows (3, 0x80, 0xBF) ? 4 : 0;
+        if (lead >= 0xF1 && lead <= 0xF3)   return follows (1, 0x80, 0xBF) && follows (2, 0x80, 0xBF) && follows (3, 0x80, 0xBF) ? 4 : 0;
+        if (lead == 0xF4)                   return follows (1, 0x80, 0x8F) && follows (2, 0x80, 0xBF) && follows (3, 0x80, 0xBF) ? 4 : 0;
+        return 0;
+    }
+
+    bool isWellFormedUtf8 (const char* bytes, int length)
+    {
+        for (int i = 0; i < length;)
+        {
+            const auto size = wellFormedSequenceLength (bytes + i, length - i);
+
+            if (size == 0)
+                return false;
+
+            i += size;
+        }
+
+        return true;
+    }
+
     juce::String fromBytes (const char* arg)
     {
         const auto length = (int) std::strlen (arg);
 
-        if (juce::CharPointer_UTF8::isValidString (arg, length))
+        if (isWellFormedUtf8 (arg, length))
             return juce::String::fromUTF8 (arg, length);
 
         juce::String text;
@@ -30,7 +65,7 @@ namespace ProgramArguments
     {
         const auto length = (int) std::strlen (arg);
 
-        if (juce::CharPointer_UTF8::isValidString (arg, length))
+        if (isWellFormedUtf8 (arg, length))
             return {};
 
         // Each valid sequence as it is, each other byte as \xNN.
@@ -40,9 +75,9 @@ namespace ProgramArguments
         while (i < length)
         {
             const auto lead = (unsigned char) arg[i];
-            const int size = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+            const int size = wellFormedSequenceLength (arg + i, length - i);
 
-            if (size > 0 && i + size <= length && juce::CharPointer_UTF8::isValidString (arg + i, size))
+            if (size > 0)
             {
                 text += juce::String::fromUTF8 (arg + i, size);
                 i += size;

@@ -16,6 +16,10 @@ namespace ProgramArguments
     juce::String fromBytes (const char* argument);
     void prepareConsole();
 
+    // Whether the bytes are UTF-8 as RFC 3629 has it: no overlong forms (C0 80), no
+    // surrogates, nothing past U+10FFFF.
+    bool isWellFormedUtf8 (const char* bytes, int length);
+
     // The argument as readable text with every byte that is not part of valid UTF-8
     // written as \xNN ("caf\xE9.layra"); empty when the argument is valid UTF-8.
     juce::String describeInvalidUtf8 (const char* argument);

@@ -96,7 +96,7 @@ namespace MapFile
         // existing file byte for byte as it was.
         const auto text = toText (map);
 
-        if (auto written = SafeFiles::writeFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8()); written.failed())
+        if (auto written = SafeFiles::writeFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8(), false); written.failed())
         {
             if (reason != nullptr)
                 *reason = written.getErrorMessage();

@@ -121,28 +121,28 @@ juce::Result SafeFiles::readRegularFile (const juce::File& file, juce::int64 max
 
 namespace
 {
-    juce::Result writeOrReplace (const juce::File& file, const void* data, size_t size, bool intoDevices);
+    juce::Result writeOrReplace (const juce::File& file, const void* data, size_t size, bool intoDevices, bool waitForReader);
 }
 
-juce::Result SafeFiles::writeFile (const juce::File& file, const void* data, size_t size)
+juce::Result SafeFiles::writeFile (const juce::File& file, const void* data, size_t size, bool waitForReader)
 {
-    return writeOrReplace (file, data, size, true);
+    return writeOrReplace (file, data, size, true, waitForReader);
 }
 
 juce::Result SafeFiles::replaceFile (const juce::File& file, const void* data, size_t size)
 {
-    return writeOrReplace (file, data, size, false);
+    return writeOrReplace (file, data, size, false, false);
 }
 
 namespace
 {
-juce::Result writeOrReplace (const juce::File& file, const void* data, size_t size, bool intoDevices)
+juce::Result writeOrReplace (const juce::File& file, const void* data, size_t size, bool intoDevices, bool waitForReader)
 {
     if (file == juce::File() || file.getFullPathName().isEmpty())
         return juce::Result::fail ("no file name");
 
    #if JUCE_WINDOWS
-    juce::ignoreUnused (intoDevices);
+    juce::ignoreUnused (intoDevices, waitForReader);
 
     if (file.isDirectory())
         return juce::Result::fail ("is a directory");
@@ -200,10 +200,17 @@ juce::Result writeOrReplace (const juce::File& file, const void* data, size_t si
 
         if (S_ISCHR (st.st_mode) || S_ISFIFO (st.st_mode))
         {
-            const int fd = ::open (path.toRawUTF8(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            // Without waiting, a FIFO no program reads is an error at once (ENXIO); one that
+            // is read is then written as any other.
+            const bool atOnce = S_ISFIFO (st.st_mode) && ! waitForReader;
+            const int fd = ::open (path.toRawUTF8(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (atOnce ? O_NONBLOCK : 0));
 
             if (fd < 0)
-                return failWithErrno (errno);
+                return errno == ENXIO && atOnce ? juce::Result::fail ("is a FIFO no program is reading")
+                                                : failWithErrno (errno);
+
+            if (atOnce)
+                ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
 
             const bool ok = SafeFiles::writeAllTo (fd, data, size);
             const auto error = errno;

@@ -25,7 +25,9 @@ namespace SafeFiles
     // few words ("is a directory", "No space left on device", ...). A replaced file keeps
     // its owner and group (one that cannot be given back to its owner is not replaced);
     // a symbolic link that leads nowhere is refused, as cp does.
-    juce::Result writeFile (const juce::File& file, const void* data, size_t size);
+    // A FIFO no program reads yet is waited for (as a shell's redirection waits), unless
+    // waitForReader is false (a window's thread must not hang): then it is an error.
+    juce::Result writeFile (const juce::File& file, const void* data, size_t size, bool waitForReader = true);
 
     // As writeFile, for files the program keeps for itself: only ever a regular file is
     // replaced; whatever else is at the path (a FIFO, a device) is refused, never opened;

@@ -26,13 +26,16 @@ void ContentComponent::show_monitor()
 
         if (display != nullptr)
         {
+            // The window manager frames the monitor as it framed the editor (a title bar of
+            // the usual height until it has): the frame too stays inside the work area.
             const auto area = display->userArea;
-            auto bounds = monitorWindow->getBounds().withPosition (editorWindow->getScreenBounds().getTopRight().translated (8, 0));
+            juce::BorderSize<int> frame (32, 2, 2, 2);
 
-            if (! area.contains (bounds))
-                bounds = bounds.withPosition (area.getRight() - bounds.getWidth(), area.getBottom() - bounds.getHeight());
+            if (auto* peer = editorWindow->getPeer())
+                if (const auto known = peer->getFrameSizeIfPresent(); known && (*known).getTop() > 0)
+                    frame = *known;
 
-            monitorWindow->setBounds (bounds.constrainedWithin (area));
+            monitorWindow->setBounds (MonitorWindow::placeBeside (monitorWindow->getBounds(), editorWindow->getScreenBounds(), frame, area));
         }
         else
         {

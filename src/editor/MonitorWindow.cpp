@@ -358,7 +358,7 @@ bool MonitorPanel::saveAsText()
 
     const auto text = monitor.exportText();
 
-    if (auto written = SafeFiles::writeFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8()); written.failed())
+    if (auto written = SafeFiles::writeFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8(), false); written.failed())
     {
         UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "MIDI Monitor",
                                                 "The lines could not be saved as " + file.getFullPathName() + ": "
@@ -499,6 +499,17 @@ MonitorWindow::MonitorWindow (EditingSession& session, std::function<void()> clo
     setContentOwned (panel, true);
     setResizable (true, false);
     setResizeLimits (480, 240, 4000, 4000);
+}
+
+juce::Rectangle<int> MonitorWindow::placeBeside (juce::Rectangle<int> window, juce::Rectangle<int> editor,
+                                                 juce::BorderSize<int> frame, juce::Rectangle<int> workArea)
+{
+    auto outer = frame.addedTo (window).withPosition (frame.addedTo (editor).getTopRight().translated (8, 0));
+
+    if (! workArea.contains (outer))
+        outer = outer.withPosition (workArea.getRight() - outer.getWidth(), workArea.getBottom() - outer.getHeight());
+
+    return frame.subtractedFrom (outer.constrainedWithin (workArea));
 }
 
 void MonitorWindow::closeButtonPressed()

@@ -130,6 +130,12 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     MonitorPanel& getPanel() noexcept { return *panel; }
 
+    // Where a window of this size goes: beside the editor's window (both framed by the
+    // window manager's frame) when there is room, else in the work area's bottom right
+    // corner; frame and all inside the work area.
+    static juce::Rectangle<int> placeBeside (juce::Rectangle<int> window, juce::Rectangle<int> editor,
+                                             juce::BorderSize<int> frame, juce::Rectangle<int> workArea);
+
 private:
     MonitorPanel* panel;
     std::function<void()> onClose;

@@ -95,7 +95,7 @@ void ContentComponent::print_sheet()
         content.append (html.toRawUTF8(), html.getNumBytesAsUTF8());
     }
 
-    if (auto written = SafeFiles::writeFile (file, content.getData(), content.getSize()); written.failed())
+    if (auto written = SafeFiles::writeFile (file, content.getData(), content.getSize(), false); written.failed())
     {
         UserDialogs::get().showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Print Sheet",
                                                 "The sheet could not be saved as " + file.getFullPathName() + ": "

@@ -107,6 +107,13 @@ TEST (ProgramArguments, NamesThatAreNotUtf8AreShownByteForByte)
         { "\xc3\xa9t\xc3\xa9\xff", "\xc3\xa9t\xc3\xa9\\xFF" },
         { "cut\xc3", "cut\\xC3" },
         { "\xe2\x82", "\\xE2\\x82" },
+        // Overlong forms (a zero written in two bytes), surrogates and code points past
+        // U+10FFFF are no UTF-8 either: a zero inside a name cut it short in the toolkit.
+        { "o\xc0\x80ut.layra", "o\\xC0\\x80ut.layra" },
+        { "\xe0\x80\xaf", "\\xE0\\x80\\xAF" },
+        { "\xed\xa0\x80", "\\xED\\xA0\\x80" },
+        { "\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80" },
+        { "\xf0\x9f\x8e\xb9.layra", "" },
         { "plain.layra", "" },
         { "\xc3\xa9t\xc3\xa9.layra", "" },
     };

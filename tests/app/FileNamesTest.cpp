@@ -108,6 +108,19 @@ TEST_F (FileNames, TheToolSaysWhatIsWrongWithANameThatIsNotUtf8)
     EXPECT_EQ (badOutput.err, "layra-cli: " + dir + "/out\\xFF.syx: the name is not valid UTF-8; choose another name to write to\n");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 
+    // Nor is a zero written in two bytes (an overlong form): it cut the name short in the
+    // toolkit, which then wrote past the end of a name.
+    for (const char* command : { "defaults", "set" })
+    {
+        SCOPED_TRACE (command);
+        auto overlong = std::string (command) == "set"
+                          ? runWithBytes ({ "set", saved.getFullPathName().toStdString(), "1", "chan=2", "-o", dir + "/o\xc0\x80ut.layra" })
+                          : runWithBytes ({ "defaults", "usrdef-mcp", "-o", dir + "/o\xc0\x80ut.layra" });
+        EXPECT_EQ (overlong.status, 2);
+        EXPECT_EQ (overlong.err, "layra-cli: " + dir + "/o\\xC0\\x80ut.layra: the name is not valid UTF-8; choose another name to write to\n");
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+    }
+
     // A UTF-8 name beside it opens.
     const std::string good = dir + "/caf\xc3\xa9.layra";
     folder.getChildFile (juce::String::fromUTF8 ("caf\xc3\xa9.layra")).replaceWithText (juce::String (text));

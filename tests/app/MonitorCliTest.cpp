@@ -188,4 +188,38 @@ TEST_F (MonitorCli, TheProgramEndsOnSigintAndSigtermWithStatus0)
         EXPECT_TRUE (folder.getChildFile ("err").loadFileAsString().contains ("layra-cli: monitoring \"Zantor M+ (virtual)\""));
     }
 }
+
+// A reader that takes no more leaves the tool waiting in a write: SIGINT still ends it,
+// with status 0, as when the output flows.
+TEST_F (MonitorCli, TheProgramEndsOnSigintWhileItsReaderDoesNotRead)
+{
+    const auto folder = tempFile ("unit-stuck");
+    ASSERT_TRUE (folder.createDirectory());
+
+    const auto script = juce::String (R"(
+        export LAYRA_VIRTUAL_UNIT="$1/unit"
+        mkfifo "$1/pipe"
+        sleep 600 <"$1/pipe" >/dev/null &
+        reader=$!
+        "$0" monitor >"$1/pipe" 2>"$1/err" &
+        pid=$!
+        waitfor() { for _ in $(seq 1 600); do [ -e "$1" ] && return 0; sleep 0.05; done; return 1; }
+        for _ in $(seq 1 600); do grep -q "Ctrl+C ends" "$1/err" 2>/dev/null && break; sleep 0.05; done
+        printf '90 10 7F\nflood 20000 100000\n' >"$1/unit/touch"
+        waitfor "$1/unit/flood-done" || { echo "no flood"; kill -9 $pid $reader; exit 3; }
+        kill -INT $pid
+        for _ in $(seq 1 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+        if kill -0 $pid 2>/dev/null; then echo "still running"; kill -9 $pid; fi
+        wait $pid
+        echo "status $?"
+        kill $reader
+    )");
+
+    juce::ChildProcess shell;
+    ASSERT_TRUE (shell.start (juce::StringArray { "bash", "-c", script, LAYRA_CLI_PATH, folder.getFullPathName() }));
+    const auto said = shell.readAllProcessOutput();
+    shell.waitForProcessToFinish (60000);
+
+    EXPECT_EQ (said.trim(), "status 0") << folder.getChildFile ("err").loadFileAsString();
+}
 #endif

@@ -273,6 +273,21 @@ TEST_F (SafeFileTest, WritesReplaceRegularFilesAndWriteThroughDevicesAndLinks)
     ::stat (fifo.getFullPathName().toRawUTF8(), &st);
     EXPECT_TRUE (S_ISFIFO (st.st_mode));
 
+    // A window's thread does not wait for a reader: a FIFO no program reads is an error at
+    // once (the editor hung saving onto one); one that is read gets the bytes.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (SafeFiles::writeFile (fifo, data.data(), data.size(), false).getErrorMessage(), "is a FIFO no program is reading");
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+
+    {
+        const int readEnd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE (readEnd, 0);
+        EXPECT_TRUE (SafeFiles::writeFile (fifo, data.data(), data.size(), false).wasOk());
+        std::string got (data.size() + 1, '\0');
+        EXPECT_EQ (::read (readEnd, got.data(), got.size()), (ssize_t) data.size());
+        ::close (readEnd);
+    }
+
     // A folder, an empty name, a missing folder: errors, nothing touched.
     auto dir = folder.getChildFile ("empty folder");
     dir.createDirectory();

@@ -248,3 +248,26 @@ TEST_F (MonitorWindowTest, AFloodIsShownAtMostOnceAFrame)
               << times.listUpdates << " list updates, longest gap " << times.longestGapMs << " ms, longest frame work "
               << times.longestWorkMs << " ms, longest paint " << times.longestPaintMs << " ms\n";
 }
+
+// The window opens beside the editor's when there is room, else in the work area's bottom
+// right corner, its window manager's frame inside the work area too (its status line was
+// cut off at the screen's bottom edge by the height of the title bar).
+TEST (MonitorWindowPlace, BesideTheEditorOrInTheCornerFrameAndAllOnTheScreen)
+{
+    struct Row { const char* what; juce::Rectangle<int> editor, area, expected; };
+    const juce::Rectangle<int> window (0, 0, 760, 420);
+    const juce::BorderSize<int> frame (22, 1, 1, 1);
+    const Row rows[] = {
+        { "room at the right", { 1, 23, 1000, 576 }, { 0, 0, 2560, 1440 }, { 1011, 23, 760, 420 } },
+        { "no room: the corner", { 140, 150, 1000, 576 }, { 0, 0, 1280, 800 }, { 519, 379, 760, 420 } },
+        { "a panel at the bottom", { 0, 22, 1000, 576 }, { 0, 0, 1280, 760 }, { 519, 339, 760, 420 } },
+    };
+
+    for (auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        const auto placed = MonitorWindow::placeBeside (window, r.editor, frame, r.area);
+        EXPECT_EQ (placed, r.expected);
+        EXPECT_TRUE (r.area.contains (frame.addedTo (placed)));
+    }
+}

@@ -47,9 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (! again.contents.has_value() || KeptState::toText (*again.contents) != text)
         __builtin_trap();
 
-    // The session keeps what it was given.
-    if (KeptState::toText (*read.contents) != text)
+    // The session keeps what it was given (what a kept state holds of it).
+    const auto kept = session.keptContents();
+    const auto& given = *read.contents;
+
+    if (kept.mode != given.mode || kept.extender != given.extender || kept.jogPage != given.jogPage
+        || kept.files != given.files || kept.recentFiles != given.recentFiles)
         __builtin_trap();
+
+    for (int m = 0; m < numControlModes; ++m)
+        if (! kept.maps[m].sameAs (given.maps[m]))
+            __builtin_trap();
 
     return 0;
 }
