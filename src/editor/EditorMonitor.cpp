@@ -35,7 +35,15 @@ void ContentComponent::show_monitor()
                 if (const auto known = peer->getFrameSizeIfPresent(); known && (*known).getTop() > 0)
                     frame = *known;
 
-            monitorWindow->setBounds (MonitorWindow::placeBeside (monitorWindow->getBounds(), editorWindow->getScreenBounds(), frame, area));
+            auto placed = MonitorWindow::placeBeside (monitorWindow->getBounds(), editorWindow->getScreenBounds(), frame, area);
+
+           #if JUCE_LINUX || JUCE_BSD
+            // An X window manager frames a new window where the window asks to be: the
+            // frame's top left corner goes there (north-west gravity).
+            placed = placed.translated (-frame.getLeft(), -frame.getTop());
+           #endif
+
+            monitorWindow->setBounds (placed);
         }
         else
         {

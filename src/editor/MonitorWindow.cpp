@@ -93,6 +93,7 @@ MonitorPanel::MonitorPanel (EditingSession& s) : session (s)
 
     status.setJustificationType (juce::Justification::centredLeft);
     status.setFont (juce::Font (13.0f));
+    status.setColour (juce::Label::textColourId, juce::Colour (0xff333333)); // dark on the window's light grey
 
     for (auto* c : std::initializer_list<juce::Component*> { &pauseButton, &clearButton, &saveButton, &filterBox, &list, &status })
         addAndMakeVisible (c);
