@@ -339,6 +339,15 @@ bool ContentComponent::step_history (bool redo)
 
     stabilize_controls();
 
+    // A note about what an edit left (it has its text as its tooltip) no longer says what
+    // the map holds once that edit is undone or done again.
+    if (learnNote.getTooltip().isNotEmpty())
+    {
+        learnNoteTimer.stopTimer();
+        learnNote.setText ({}, juce::dontSendNotification);
+        learnNote.setTooltip ({});
+    }
+
     if (reselected)
         grabKeyboardFocus();
 

@@ -283,7 +283,7 @@ namespace BulkEdit
                     case By::index:
                         if (number < 0 || number >= (int) own.items.size())
                         {
-                            refuse (numberWord (s.field, mode) + " " + juce::String (number) + " is past its list (0.."
+                            refuse (numberWord (s.field, mode) + " " + juce::String (number) + (number < 0 ? " is below its list (0.." : " is past its list (0..")
                                     + juce::String ((int) own.items.size() - 1) + ")");
                             continue;
                         }
@@ -716,7 +716,7 @@ namespace BulkEdit
                 {
                     v2 += delta;
                     fits = kind == kindKnob ? (v2 >= 0 && v2 < numHuiKnobPairs) : huiPairIndex (kindFader, v1, v2) >= 0;
-                    what = (kind == kindKnob ? "V-pot " : "number ") + juce::String (v2) + " is past its list";
+                    what = (kind == kindKnob ? "V-pot " : "number ") + juce::String (v2) + (v2 < 0 ? " is below its list" : " is past its list");
                 }
 
                 if (! fits)

@@ -76,6 +76,7 @@ TEST_F (CliSet, SelectionsAndFieldsChangeWhatTheyName)
         { modeUsrdefMcp, "faders", { "value=121+1" }, 2, nullptr, "layra-cli: strip 8 fader: message 128 is past 127" },
         { modeUsrdefMcp, "mutes", { "chan=17" }, 2, nullptr, "layra-cli: strip 1 mute: channel 17 is past 16" },
         { modeUsrdefHui, "knobs", { "port=1+1" }, 2, nullptr, "strip 8 knob: Value2 item 8 is past its list (0..7)" },
+        { modeUsrdefHui, "knobs", { "port=0-1" }, 2, nullptr, "strip 2 knob: Value2 item -1 is below its list (0..7)" },
         { modeUsrdefMcp, "faders", { "zone=1" }, 2, nullptr, "zone= is no field of usrdef-mcp maps" },
         { modeUsrdefHui, "faders", { "value=1" }, 2, nullptr, "value= is no field of usrdef-hui maps" },
         { modeUsrdefMcp, "faders", { "colour=red" }, 2, nullptr, "unknown field 'colour'" },

@@ -76,6 +76,13 @@ stacking_order() {
 }
 
 start_app() {
+    # The window of an editor that has ended can outlive it by a moment (until the X
+    # server has seen it go): gone before the next start, so it is not taken for the new.
+    local w pid
+    for w in $(xdotool search --name "Zantor M" 2>/dev/null || true); do
+        pid=$(xdotool getwindowpid "$w" 2>/dev/null) || continue
+        kill -0 "$pid" 2>/dev/null || wait_window_destroyed "$w" 50 || true
+    done
     "$LAYRA_APP" "$@" >>"$WORK/app.log" 2>&1 &
     APP_PID=$!
     APP_PIDS+=("$APP_PID")

@@ -46,7 +46,11 @@ WIN=$(wait_window "Zantor M" 150) || fail "no editor window"
 BOX=$(wait_window "Load Mapping" 100) || fail "no message about the broken file"
 kill -0 "$APP_PID" || fail "the editor ended"
 note "a broken file shows the load message; the editor runs"
+# Ended, and its window gone, before the next start: a window still closing would be
+# taken for the next editor's.
 kill "$APP_PID"
+wait "$APP_PID" 2>/dev/null || true
+wait_window_destroyed "$WIN" || fail "the editor's window stayed after it ended"
 
 # A runtime folder whose socket path is longer than a socket address can hold: the
 # hand-over still arrives.

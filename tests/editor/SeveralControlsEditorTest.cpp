@@ -126,6 +126,11 @@ TEST_F (SeveralInEditor, ShiftClickSelectsTheRangeAndAChoiceSomeCannotTakeIsName
     choose (panel->typeField, 3);
     EXPECT_EQ (record (41).type, typeNull);
     EXPECT_TRUE (panel->getNote().contains ("strip 2 knob: a knob has no Msg Type null")) << panel->getNote();
+
+    // Once the edit is undone the note no longer says what the map holds: it goes.
+    ASSERT_TRUE (panel->undo_edit());
+    EXPECT_EQ (record (41).type, typeNote);
+    EXPECT_EQ (panel->getNote(), "");
 }
 
 TEST_F (SeveralInEditor, ARubberBandSelectsWhatItTouches)
