@@ -177,28 +177,7 @@ void ContentComponent::restore_focus()
 
 std::vector<MappableButton*> ContentComponent::shown_controls() const
 {
-    // The controls of the view that take a click (the lock key on the picture does not).
-    std::vector<MappableButton*> shown;
-
-    for (auto* section : { static_cast<const juce::Component*> (&mixerSection), static_cast<const juce::Component*> (&controlSection) })
-    {
-        if (! section->isVisible())
-            continue;
-
-        for (auto* child : section->getChildren())
-        {
-            auto* b = dynamic_cast<MappableButton*> (child);
-            bool clicks = false, childClicks = false;
-
-            if (b != nullptr)
-                b->getInterceptsMouseClicks (clicks, childClicks);
-
-            if (b != nullptr && b->isVisible() && clicks)
-                shown.push_back (b);
-        }
-    }
-
-    return shown;
+    return unit.clickableControls();
 }
 
 MappableButton* ContentComponent::first_control() const

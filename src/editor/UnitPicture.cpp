@@ -267,6 +267,17 @@ std::vector<MappableButton*> UnitPicture::controlsTouching (juce::Rectangle<int>
 {
     std::vector<MappableButton*> touched;
 
+    for (auto* b : clickableControls())
+        if (getLocalArea (b->getParentComponent(), b->getBounds()).intersects (area))
+            touched.push_back (b);
+
+    return touched;
+}
+
+std::vector<MappableButton*> UnitPicture::clickableControls() const
+{
+    std::vector<MappableButton*> clickable;
+
     for (auto* section : { static_cast<const juce::Component*> (&mixerSection), static_cast<const juce::Component*> (&controlSection) })
     {
         if (! section->isVisible())
@@ -280,12 +291,12 @@ std::vector<MappableButton*> UnitPicture::controlsTouching (juce::Rectangle<int>
             if (b != nullptr)
                 b->getInterceptsMouseClicks (clicks, childClicks);
 
-            if (b != nullptr && b->isVisible() && clicks && getLocalArea (section, b->getBounds()).intersects (area))
-                touched.push_back (b);
+            if (b != nullptr && b->isVisible() && clicks)
+                clickable.push_back (b);
         }
     }
 
-    return touched;
+    return clickable;
 }
 
 //==============================================================================

@@ -44,6 +44,9 @@ public:
     // The buttons of the view shown that an area of the picture touches (those a click
     // reaches).
     std::vector<MappableButton*> controlsTouching (juce::Rectangle<int> area) const;
+    // The controls of the view that take a click, section by section (the lock key on the
+    // picture does not).
+    std::vector<MappableButton*> clickableControls() const;
 
     // The panel under the unit's picture: its fill and the frame around the unit.
     void paintBackdrop (juce::Graphics&, bool extender) const;
