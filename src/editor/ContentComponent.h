@@ -112,6 +112,10 @@ public:
     juce::PopupMenu recent_files_menu() const;
     void show_recent_files();
     void on_recent_chosen (int menuResult);
+    // A menu of the panel in its look, shown once the click that asked for it has been
+    // handled; chosen gets the result (0: none), also when the menu was dismissed.
+    void show_panel_menu (juce::PopupMenu menu, std::function<juce::PopupMenu::Options (ContentComponent&)> optionsFor,
+                          void (ContentComponent::*chosen) (int));
     static constexpr int clearRecentFilesId = 1000;
 
     // Undo and redo of the current mode's edits (Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y); false

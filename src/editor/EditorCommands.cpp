@@ -198,12 +198,25 @@ void ContentComponent::show_recent_files()
     if (menu.getNumItems() == 0)
         return;
 
+    show_panel_menu (std::move (menu),
+                     [] (ContentComponent& c)
+                     {
+                         return juce::PopupMenu::Options().withTargetComponent (&c.loadButton)
+                                                          .withMinimumWidth (c.loadButton.getWidth())
+                                                          .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::upwards);
+                     },
+                     &ContentComponent::on_recent_chosen);
+}
+
+void ContentComponent::show_panel_menu (juce::PopupMenu menu, std::function<juce::PopupMenu::Options (ContentComponent&)> optionsFor,
+                                        void (ContentComponent::*chosen) (int))
+{
     // In the panel's look, and so inside the window, as the selectors' lists; shown once the
     // click that asked for it has been handled, as the selectors show theirs.
     menu.setLookAndFeel (&lookAndFeel);
     PickingComboBox::noteListOpened();
 
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ContentComponent> (this), menu] () mutable
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ContentComponent> (this), menu, optionsFor, chosen] () mutable
     {
         if (safe == nullptr)
         {
@@ -211,13 +224,11 @@ void ContentComponent::show_recent_files()
             return;
         }
 
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&safe->loadButton)
-                                                      .withMinimumWidth (safe->loadButton.getWidth())
-                                                      .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::upwards),
-                            [safe] (int result)
+        menu.showMenuAsync (optionsFor (*safe),
+                            [safe, chosen] (int result)
                             {
-                                if (safe != nullptr)
-                                    safe->on_recent_chosen (result);
+                                if (auto* c = safe.getComponent())
+                                    (c->*chosen) (result);
                                 else
                                     PickingComboBox::noteListClosed();
                             });

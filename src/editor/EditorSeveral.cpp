@@ -129,25 +129,7 @@ void ContentComponent::on_selection_menu (int result)
 
 void ContentComponent::show_selection_menu()
 {
-    auto menu = selection_menu();
-    menu.setLookAndFeel (&lookAndFeel);
-    PickingComboBox::noteListOpened();
-
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ContentComponent> (this), menu] () mutable
-    {
-        if (safe == nullptr)
-        {
-            PickingComboBox::noteListClosed();
-            return;
-        }
-
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&safe->unit).withMousePosition(),
-                            [safe] (int result)
-                            {
-                                if (safe != nullptr)
-                                    safe->on_selection_menu (result);
-                                else
-                                    PickingComboBox::noteListClosed();
-                            });
-    });
+    show_panel_menu (selection_menu(),
+                     [] (ContentComponent& c) { return juce::PopupMenu::Options().withTargetComponent (&c.unit).withMousePosition(); },
+                     &ContentComponent::on_selection_menu);
 }
