@@ -22,7 +22,7 @@ void ContentComponent::fill_series()
         return;
     }
 
-    FillSeriesComponent dialog (session.getMode(), [this] (const BulkEdit::FillSpec& spec) { return session.previewSeries (spec); });
+    FillSeriesComponent dialog (session.getMode(), [this] (const BulkEdit::FillPlan& plan) { return session.previewSeries (plan); });
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Fill Series";
@@ -36,7 +36,7 @@ void ContentComponent::fill_series()
 
     if (result == 1 && dialog.canFill())
     {
-        session.fillSeries (dialog.getSpec());
+        session.fillSeries (dialog.getPlan());
         stabilize_controls();
         update_marks();
 

@@ -159,7 +159,7 @@ void FillSeriesComponent::resized()
 
 void FillSeriesComponent::update()
 {
-    BulkEdit::FillSpec s;
+    BulkEdit::FillPlan s;
     juce::String unreadable;
 
     s.type = isHuiMode (mode) ? -1 : typeValues[juce::jlimit (0, 4, typeBox.getSelectedItemIndex())];
@@ -177,7 +177,7 @@ void FillSeriesComponent::update()
             unreadable = "The " + what.toLowerCase() + " is not a whole number";
     }
 
-    spec = s;
+    plan = s;
     lines.clear();
 
     if (unreadable.isNotEmpty())

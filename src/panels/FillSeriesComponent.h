@@ -4,7 +4,7 @@
 // (MCP)), and a start and a step for the message number and for the channel (in User
 // Define (HUI) for the Value1 and Value2 items), with a line per control of what it will
 // send. A number a control cannot send is said and the fill cannot be made: nothing is
-// clamped. The caller reads the spec after the dialog closes with 1.
+// clamped. The caller reads the plan after the dialog closes with 1.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,8 +17,8 @@
 class FillSeriesComponent : public juce::Component
 {
 public:
-    // What a spec would give the selection (the session's preview).
-    using Preview = std::function<BulkEdit::Result (const BulkEdit::FillSpec&)>;
+    // What a plan would give the selection (the session's preview).
+    using Preview = std::function<BulkEdit::Result (const BulkEdit::FillPlan&)>;
 
     FillSeriesComponent (ControlMode mode, Preview preview);
     ~FillSeriesComponent() override;
@@ -28,7 +28,7 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     void focusOfChildComponentChanged (FocusChangeType) override { repaint(); }
 
-    BulkEdit::FillSpec getSpec() const { return spec; }
+    BulkEdit::FillPlan getPlan() const { return plan; }
     // Whether the fill can be made as it stands (what "Fill" says).
     bool canFill() const { return fillable; }
     // The lines of the preview and what keeps the fill from being made ("" when nothing).
@@ -51,7 +51,7 @@ private:
 
     const ControlMode mode;
     Preview preview;
-    BulkEdit::FillSpec spec;
+    BulkEdit::FillPlan plan;
     juce::StringArray lines;
     bool fillable = false;
 

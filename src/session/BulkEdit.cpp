@@ -319,19 +319,19 @@ namespace BulkEdit
         return r;
     }
 
-    std::vector<FieldSeries> seriesOf (const FillSpec& spec, ControlMode mode)
+    std::vector<FieldSeries> seriesOf (const FillPlan& plan, ControlMode mode)
     {
         std::vector<FieldSeries> series;
         const bool hui = isHuiMode (mode);
 
-        if (spec.number)
-            series.push_back ({ hui ? Field::type : Field::message, hui ? By::index : By::value, spec.numberStart, spec.numberStep, {} });
+        if (plan.number)
+            series.push_back ({ hui ? Field::type : Field::message, hui ? By::index : By::value, plan.numberStart, plan.numberStep, {} });
 
-        if (spec.type >= 0 && ! hui)
-            series.push_back ({ Field::type, By::value, spec.type, 0, {} });
+        if (plan.type >= 0 && ! hui)
+            series.push_back ({ Field::type, By::value, plan.type, 0, {} });
 
-        if (spec.channel)
-            series.push_back ({ Field::channel, hui ? By::index : By::value, spec.channelStart, spec.channelStep, {} });
+        if (plan.channel)
+            series.push_back ({ Field::channel, hui ? By::index : By::value, plan.channelStart, plan.channelStep, {} });
 
         return series;
     }

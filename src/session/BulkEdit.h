@@ -61,14 +61,14 @@ namespace BulkEdit
     // Fill Series: an optional message type (the type field's value: 9 note, 11 CC,
     // 14 pitch bend, 0 null) and series of message numbers and channels. In User Define
     // (HUI) the numbers count the items of the Value1 (zone) and Value2 (port) lists.
-    struct FillSpec
+    struct FillPlan
     {
         int type = -1;                  // -1: kept
         bool number = false, channel = false;
         int numberStart = 0, numberStep = 1, channelStart = 1, channelStep = 0;
     };
 
-    std::vector<FieldSeries> seriesOf (const FillSpec& spec, ControlMode mode);
+    std::vector<FieldSeries> seriesOf (const FillPlan& plan, ControlMode mode);
 
     // A field set from the terminal (layra-cli set), for a map of a mode: in User Define
     // (MCP) type=note|cc|pitch|null, chan=N, value=N, rotation=incremental|numerical; in

@@ -542,7 +542,7 @@ BulkEdit::Result EditingSession::commitBulk (BulkEdit::Result result)
     return result;
 }
 
-BulkEdit::Result EditingSession::previewSeries (const BulkEdit::FillSpec& spec) const
+BulkEdit::Result EditingSession::previewSeries (const BulkEdit::FillPlan& plan) const
 {
     const auto ids = getSelection();
 
@@ -554,12 +554,12 @@ BulkEdit::Result EditingSession::previewSeries (const BulkEdit::FillSpec& spec) 
         return none;
     }
 
-    return BulkEdit::apply (currentMap(), ids, view.jogPage, BulkEdit::seriesOf (spec, view.mode));
+    return BulkEdit::apply (currentMap(), ids, view.jogPage, BulkEdit::seriesOf (plan, view.mode));
 }
 
-BulkEdit::Result EditingSession::fillSeries (const BulkEdit::FillSpec& spec)
+BulkEdit::Result EditingSession::fillSeries (const BulkEdit::FillPlan& plan)
 {
-    return commitBulk (previewSeries (spec));
+    return commitBulk (previewSeries (plan));
 }
 
 juce::String EditingSession::copySelection() const

@@ -125,8 +125,8 @@ public:
     // Fill Series over the selection in reading order: what it would give (a line per
     // control, and the numbers it refuses), and the fill itself, one step of the history
     // (nothing when a number is refused).
-    BulkEdit::Result previewSeries (const BulkEdit::FillSpec& spec) const;
-    BulkEdit::Result fillSeries (const BulkEdit::FillSpec& spec);
+    BulkEdit::Result previewSeries (const BulkEdit::FillPlan& plan) const;
+    BulkEdit::Result fillSeries (const BulkEdit::FillPlan& plan);
 
     // The selected controls' assignments as text, and a paste of such text onto the
     // selection (one step; nothing when the text is no copy that fits, see BulkEdit.h).

@@ -87,7 +87,7 @@ TEST_F (Places, EveryPlaceTheScriptsPointAtHitsWhatTheTableNames)
     orvex::FirmwareUpgradeComponent wizard (156, true);
     DeviceSelectComponent chooser;
     DeviceSelectComponent wizardChooser (DeviceSelectComponent::upgraderPorts());
-    FillSeriesComponent fillSeries (modeUsrdefMcp, [this] (const BulkEdit::FillSpec& spec) { return session().previewSeries (spec); });
+    FillSeriesComponent fillSeries (modeUsrdefMcp, [this] (const BulkEdit::FillPlan& plan) { return session().previewSeries (plan); });
 
     const std::map<std::string, juce::Component*> windows = {
         { "editor", panel.get() }, { "wizard", &wizard }, { "chooser", &chooser }, { "wizard-chooser", &wizardChooser },

@@ -310,35 +310,35 @@ TEST_F (SessionFillSeries, FadersToControllersOneToEightAndPitchBendOnEightChann
     const auto before = sent();
     session().setSelection (named ("faders"));
 
-    BulkEdit::FillSpec spec;
-    spec.type = nibbleCC;
-    spec.number = true;
-    spec.numberStart = 1;
-    spec.numberStep = 1;
-    spec.channel = true;
-    spec.channelStart = 1;
-    spec.channelStep = 0;
+    BulkEdit::FillPlan plan;
+    plan.type = nibbleCC;
+    plan.number = true;
+    plan.numberStart = 1;
+    plan.numberStep = 1;
+    plan.channel = true;
+    plan.channelStart = 1;
+    plan.channelStep = 0;
 
     // The preview says what each will send, and changes nothing.
-    const auto preview = session().previewSeries (spec);
+    const auto preview = session().previewSeries (plan);
     ASSERT_EQ (preview.preview.size(), 8);
     EXPECT_EQ (preview.preview[0], "strip 1 fader: CC 1, channel 1, value 0");
     EXPECT_EQ (preview.preview[7], "strip 8 fader: CC 8, channel 1, value 0");
     EXPECT_TRUE (sent() == before);
 
-    EXPECT_FALSE (session().fillSeries (spec).wasRefused());
+    EXPECT_FALSE (session().fillSeries (plan).wasRefused());
     auto records = Expected::defaultRecords (modeUsrdefMcp);
     for (int strip = 1; strip <= 8; ++strip)
         put (records, faderSlot (strip), { 0x0B, 0xB0, (juce::uint8) strip, 0, 0, 0 });
     expectSent (modeUsrdefMcp, records);
 
     // Pitch bend on channels 8 down to 1: one more step.
-    spec = {};
-    spec.type = nibblePitch;
-    spec.channel = true;
-    spec.channelStart = 8;
-    spec.channelStep = -1;
-    EXPECT_FALSE (session().fillSeries (spec).wasRefused());
+    plan = {};
+    plan.type = nibblePitch;
+    plan.channel = true;
+    plan.channelStart = 8;
+    plan.channelStep = -1;
+    EXPECT_FALSE (session().fillSeries (plan).wasRefused());
     for (int strip = 1; strip <= 8; ++strip)
         put (records, faderSlot (strip), { 0x0E, (juce::uint8) (0xE0 + 8 - strip), (juce::uint8) strip, 0, 0, 0 });
     expectSent (modeUsrdefMcp, records);
